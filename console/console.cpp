@@ -1,0 +1,146 @@
+#include "console/console.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <stdio_ext.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The terminal settings in force before a key read switched to raw input.
+// Kept here so that a signal handler can put them back.
+struct KeyReadState {
+    struct termios saved{};
+    volatile sig_atomic_t active = 0;
+};
+KeyReadState keyRead;
+
+constexpr int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Puts the terminal back, then lets the signal do what it would have done.
+extern "C" void restore_and_reraise(int sig) {
+    if (keyRead.active) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &keyRead.saved);
+        keyRead.active = 0;
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// One key from the terminal, no echo, no Enter: non-canonical mode with one
+// byte per read. Signals stay enabled, so Ctrl-C still interrupts.
+int read_terminal_key() {
+    std::fflush(stdout);
+    // What the number reads left in the stdio buffer and what was typed ahead
+    // both belong to earlier answers.
+    __fpurge(stdin);
+    if (tcgetattr(STDIN_FILENO, &keyRead.saved) != 0) return CONSOLE_KEY_EOF;
+    struct termios raw = keyRead.saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+
+    struct sigaction previous[std::size(kRestoreSignals)];
+    struct sigaction handler {};
+    handler.sa_handler = restore_and_reraise;
+    sigemptyset(&handler.sa_mask);
+    for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
+        sigaction(kRestoreSignals[i], &handler, &previous[i]);
+    }
+    keyRead.active = 1;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // TCSAFLUSH drops typed-ahead input
+
+    unsigned char key = 0;
+    ssize_t got;
+    do {
+        got = read(STDIN_FILENO, &key, 1);
+    } while (got < 0 && errno == EINTR);
+
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyRead.saved);
+    keyRead.active = 0;
+    for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
+        sigaction(kRestoreSignals[i], &previous[i], nullptr);
+    }
+    return got == 1 ? key : CONSOLE_KEY_EOF;
+}
+
+// Drops the rest of the current input line, its line end included.
+void discard_line(std::FILE* in) {
+    int c;
+    do {
+        c = std::getc(in);
+    } while (c != '\n' && c != EOF);
+}
+
+// Shared loop of the number reads: prompt, try one scanf conversion, and on a
+// mismatch drop the offending line and prompt again.
+template <typename T>
+int read_number(std::FILE* in, std::FILE* out, const char* prompt, const char* format, T* value) {
+    for (;;) {
+        std::fputs(prompt, out);
+        std::fflush(out);
+        T read{};
+        int got = std::fscanf(in, format, &read);
+        if (got == 1) {
+            *value = read;
+            return 1;
+        }
+        if (got == EOF) return 0;
+        discard_line(in);
+        if (std::feof(in)) return 0;
+    }
+}
+
+}  // namespace
+
+void console_clear_screen() {
+    if (!isatty(STDOUT_FILENO)) return;
+    std::fputs("\x1b[H\x1b[2J\x1b[3J", stdout);
+    std::fflush(stdout);
+}
+
+int console_read_key_from(std::FILE* in) {
+    int c;
+    do {
+        c = std::getc(in);
+    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+    return c == EOF ? CONSOLE_KEY_EOF : c;
+}
+
+int console_read_key() {
+    if (isatty(STDIN_FILENO)) return read_terminal_key();
+    std::fflush(stdout);
+    return console_read_key_from(stdin);
+}
+
+void console_pause() {
+    std::fputs("Press any key to continue . . . ", stdout);
+    std::fflush(stdout);
+    if (isatty(STDIN_FILENO)) read_terminal_key();
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+int console_read_int_from(std::FILE* in, std::FILE* out, const char* prompt, int* value) {
+    // Read wide and clamp, so that an over-long count can never wrap.
+    long wide = 0;
+    if (!read_number(in, out, prompt, "%ld", &wide)) return 0;
+    *value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
+    return 1;
+}
+
+int console_read_double_from(std::FILE* in, std::FILE* out, const char* prompt, double* value) {
+    return read_number(in, out, prompt, "%lf", value);
+}
+
+int console_read_int(const char* prompt, int* value) {
+    return console_read_int_from(stdin, stdout, prompt, value);
+}
+
+int console_read_double(const char* prompt, double* value) {
+    return console_read_double_from(stdin, stdout, prompt, value);
+}

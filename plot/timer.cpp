@@ -1,0 +1,173 @@
+#include "plot/timer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+struct TimerState {
+    double frequency = 0.0;        // ticks per second
+    double startMark = 0.0;        // ticks
+    double stopMark = 0.0;         // ticks
+    double previousReading = 0.0;  // ticks, of the last kovTimer_FramesPerSecond
+    int previousTaken = 0;         // 1 once kovTimer_FramesPerSecond has run
+    int frameCount = 0;
+    int endless = 0;
+    int stop = 0;
+    int frameTarget = 0;
+    const char* title = "";
+};
+
+// A stand-in counter for tests: while active it replaces the steady clock.
+struct ClockOverride {
+    int active = 0;
+    double ticksPerSecond = 0.0;  // 0: no counter at all
+    double now = 0.0;             // ticks
+};
+
+TimerState timer;
+ClockOverride fakeClock;
+
+constexpr const char* kReportFile = "___output_statistics.txt";
+constexpr const char* kBorder =
+    " *----------------------------------------------------------------------------*\n";
+
+// Hundredths of a second as an unsigned 32-bit count. A negative or undefined
+// elapsed time (a report without a stop mark) counts as 0; values beyond the
+// 32-bit range saturate instead of converting out of range.
+std::uint32_t hundredths(double ticks, double frequency) {
+    const double h = ticks * 100.0 / frequency;
+    if (!(h > 0.0)) return 0;
+    if (h >= 4294967295.0) return 4294967295u;
+    return static_cast<std::uint32_t>(h);
+}
+
+}  // namespace
+
+namespace plot_testing {
+
+void reset_timer() {
+    timer = {};
+    fakeClock = {};
+}
+
+void set_timer_clock(double ticksPerSecond, double now) {
+    fakeClock.active = 1;
+    fakeClock.ticksPerSecond = ticksPerSecond;
+    fakeClock.now = now;
+}
+
+}  // namespace plot_testing
+
+int kovTimer_GetFrequency(double* frequency) {
+    if (fakeClock.active) {
+        if (fakeClock.ticksPerSecond <= 0.0) return 0;
+        *frequency = fakeClock.ticksPerSecond;
+        return 1;
+    }
+    using Period = std::chrono::steady_clock::period;
+    *frequency = static_cast<double>(Period::den) / static_cast<double>(Period::num);
+    return 1;
+}
+
+double kovTimer_ReadCounter() {
+    if (fakeClock.active) return fakeClock.now;
+    return static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+int kovTimer_Start(const char* title, int frames) {
+    timer.title = title != nullptr ? title : "";
+    if (frames == -1) {
+        timer.endless = 1;
+    } else if (frames == 1) {
+        timer.stop = 1;  // the caller tests the flag after its first frame
+    } else {
+        timer.frameTarget = frames;
+    }
+    kovTimer_ResetFrames();
+    if (!kovTimer_GetFrequency(&timer.frequency)) return 0;
+    kovTimer_MarkStart();
+    return 1;
+}
+
+void kovTimer_MarkStart() { timer.startMark = kovTimer_ReadCounter(); }
+
+void kovTimer_MarkStop() { timer.stopMark = kovTimer_ReadCounter(); }
+
+double kovTimer_Elapsed() { return timer.stopMark - timer.startMark; }
+
+void kovTimer_ResetFrames() { timer.frameCount = 0; }
+
+void kovTimer_FrameDone() {
+    ++timer.frameCount;
+    if (!timer.endless && timer.frameCount == timer.frameTarget) timer.stop = 1;
+}
+
+int kovTimer_GetFrameCount() { return timer.frameCount; }
+
+int kovTimer_GetStopFlag() { return timer.stop; }
+
+double kovTimer_FramesPerSecond(unsigned frames) {
+    if (!timer.previousTaken) {
+        timer.previousReading = timer.startMark;
+        timer.previousTaken = 1;
+    }
+    const double now = kovTimer_ReadCounter();
+    const double rate = static_cast<double>(frames) * timer.frequency / (now - timer.previousReading);
+    timer.previousReading = now;
+    return rate;
+}
+
+int kovTimer_PrintStatistics() {
+    const double t = kovTimer_Elapsed();
+    const std::uint32_t h = hundredths(t, timer.frequency);
+
+    char timeText[32];
+    std::snprintf(timeText, sizeof timeText, "%3d:%02d:%02d.%02d", static_cast<int>(h / 360000u),
+                  static_cast<int>((h / 6000u) % 60u), static_cast<int>((h / 100u) % 60u),
+                  static_cast<int>(h % 100u));
+
+    double rate = 0.0;       // frames per second, over the marked section
+    double frameTime = 0.0;  // milliseconds per frame
+    if (h != 0) {
+        rate = static_cast<double>(timer.frameCount) * timer.frequency / t;
+        if (rate != 0.0) frameTime = 1000.0 / rate;
+    }
+
+    // Every piece is formatted into a bounded text: a long title is cut, never
+    // written past its buffer.
+    char countLine[128];
+    std::snprintf(countLine, sizeof countLine,
+                  " |        Statistics         |                %10ld frames               |\n",
+                  static_cast<long>(timer.frameCount));
+    char timeLine[128];
+    std::snprintf(timeLine, sizeof timeLine,
+                  " |   %14s main-loop time      |  %16.2f frames/s (avg)    |\n", timeText, rate);
+    char frameLine[128];
+    std::snprintf(frameLine, sizeof frameLine,
+                  " |   %14s                     |  %16.2f ms/frame (avg)    |\n", " ", frameTime);
+    char titleLine[256];
+    std::snprintf(titleLine, sizeof titleLine, " |   %69s    |\n", timer.title);
+    char report[1024];
+    std::snprintf(report, sizeof report, "%s%s%s%s%s%s%s%s", kBorder, countLine, kBorder, timeLine,
+                  frameLine, kBorder, titleLine, kBorder);
+
+    std::printf("\n%s\n", report);
+    return kovFile_AppendText(kReportFile, report);
+}
+
+int kovFile_AppendText(const char* fileName, const char* text) {
+    std::FILE* file = std::fopen(fileName, "a");
+    if (file == nullptr) {
+        std::fputs("Cannot open input file.\n", stderr);
+        return -1;
+    }
+    int failed = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (std::fputc(*c, file) == EOF) failed = 1;
+    }
+    if (std::fputc('\n', file) == EOF) failed = 1;
+    if (std::fclose(file) != 0) failed = 1;
+    return failed ? -1 : 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The frame timer: measures the frame loop on a monotonic high-resolution
+// counter, counts frames, says when the loop is to stop, and prints and files
+// a boxed statistics report. One timer, component-wide, all zero at start.
+
+// Keeps the title (referenced, not copied: it must live until the report) and
+// the frame target: -1 runs without end, 1 stops after the first frame, n >= 2
+// after the n-th. Resets the frame count and takes the start mark.
+// Returns 1, or 0 when no performance counter is available.
+int kovTimer_Start(const char* title, int frames);
+
+// Stores the counter's ticks per second in *frequency and returns 1, or
+// returns 0 (and stores nothing) when there is no counter.
+int kovTimer_GetFrequency(double* frequency);
+
+// The current counter value in ticks.
+double kovTimer_ReadCounter();
+
+// Take the start or the stop mark of the measured section.
+void kovTimer_MarkStart();
+void kovTimer_MarkStop();
+
+// Stop mark minus start mark, in ticks.
+double kovTimer_Elapsed();
+
+void kovTimer_ResetFrames();
+
+// Counts one frame and raises the stop flag when the frame target is reached
+// (never with target -1).
+void kovTimer_FrameDone();
+
+int kovTimer_GetFrameCount();
+
+// 1 once the caller's loop is to end after the current frame; the flag is
+// never cleared.
+int kovTimer_GetStopFlag();
+
+// frames x frequency / ticks since the previous call (since the start mark on
+// the first call ever), in frames per second.
+double kovTimer_FramesPerSecond(unsigned frames);
+
+// Prints the 640-character statistics box to standard output (with a newline
+// before and after) and appends it to "___output_statistics.txt" in the
+// working directory. Returns the result of kovFile_AppendText.
+int kovTimer_PrintStatistics();
+
+// Appends the text and one newline to the named file, creating it when
+// missing. Returns 0, or -1 when the file cannot be opened ("Cannot open input
+// file." on standard error) or a write or the close fails.
+int kovFile_AppendText(const char* fileName, const char* text);

@@ -1,0 +1,36 @@
+#pragma once
+
+// Saturation properties of ordinary water substance on the vapour-liquid
+// coexistence curve (IAPWS revised supplementary release, 1992, ITS-90), and
+// an empirical fit of the saturation temperature from the pressure.
+// Stateless functions in SI base units: K, Pa, kg/m3, m3/kg, J/kg, J/(kg K).
+// No function checks its argument; outside the triple point .. critical point
+// the results are whatever the math library gives (infinities, NaNs).
+
+// Vapour pressure at T (K), in Pa.
+double sat_pressure(double t);
+// Density of the saturated liquid at T (K), in kg/m3.
+double sat_liquid_density(double t);
+// Density of the saturated vapour at T (K), in kg/m3.
+double sat_vapor_density(double t);
+// Specific volumes, m3/kg: exactly 1 / the matching density.
+double sat_liquid_volume(double t);
+double sat_vapor_volume(double t);
+// The auxiliary quantity alpha at T (K), in J/kg.
+double sat_alpha(double t);
+// The auxiliary quantity phi at T (K), in J/(kg K).
+double sat_phi(double t);
+// dp/dT along the saturation curve, Pa/K. p is the vapour pressure at T as
+// the caller computed it with sat_pressure; it is not recomputed here.
+double sat_pressure_slope(double p, double t);
+// Enthalpies of the saturated liquid and vapour at T (K), in J/kg.
+double sat_liquid_enthalpy(double t);
+double sat_vapor_enthalpy(double t);
+// Entropies of the saturated liquid and vapour at T (K), in J/(kg K).
+double sat_liquid_entropy(double t);
+double sat_vapor_entropy(double t);
+
+// Saturation temperature in K for a pressure p in Pa, from a piecewise cubic
+// fit over 614 Pa < p <= 22070000 Pa; 0.0 for any other p (NaN included).
+// Not the inverse of sat_pressure: the two disagree by up to about 1.3 K.
+double sat_temperature(double p);

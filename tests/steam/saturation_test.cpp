@@ -1,0 +1,204 @@
+#include "steam/saturation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kTc = 647.096;     // K
+constexpr double kPc = 22064000.0;  // Pa
+constexpr double kRhoc = 322.0;     // kg/m3
+
+// One published checking value: temperature, value, and half a unit of the
+// last digit the release prints.
+struct Check {
+    double t;
+    double expected;
+    double tol;
+};
+
+void expect_checks(double (*property)(double), const Check* begin, const Check* end) {
+    for (const Check* c = begin; c != end; ++c) {
+        SCOPED_TRACE(c->t);
+        EXPECT_NEAR(property(c->t), c->expected, c->tol);
+    }
+}
+
+template <size_t N>
+void expect_checks(double (*property)(double), const Check (&checks)[N]) {
+    expect_checks(property, checks, checks + N);
+}
+
+// The slope takes the caller's pressure; every caller passes sat_pressure(T).
+double slope_at(double t) { return sat_pressure_slope(sat_pressure(t), t); }
+
+}  // namespace
+
+// The checking values printed with the 1992 release, at the triple point, the
+// normal boiling point and the critical point, to every printed digit.
+TEST(SatPressure, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 611.657, 0.5e-3}, {373.1243, 0.101325e6, 0.5}, {647.096, 22.064e6, 0.5e3}};
+    expect_checks(sat_pressure, kChecks);
+}
+
+TEST(SatPressureSlope, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 44.436693, 0.5e-6}, {373.1243, 3.616e3, 0.5}, {647.096, 268e3, 0.5e3}};
+    expect_checks(slope_at, kChecks);
+}
+
+TEST(SatLiquidDensity, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 999.789, 0.5e-3}, {373.1243, 958.365, 0.5e-3}, {647.096, 322.0, 0.5}};
+    expect_checks(sat_liquid_density, kChecks);
+}
+
+TEST(SatVaporDensity, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 0.00485426, 0.5e-8}, {373.1243, 0.597586, 0.5e-6}, {647.096, 322.0, 0.5}};
+    expect_checks(sat_vapor_density, kChecks);
+}
+
+TEST(SatAlpha, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, -11.529101, 0.5e-6}, {373.1243, 417.65e3, 5.0}, {647.096, 1548e3, 0.5e3}};
+    expect_checks(sat_alpha, kChecks);
+}
+
+TEST(SatLiquidEnthalpy, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 0.611786, 0.5e-6}, {373.1243, 419.05e3, 5.0}, {647.096, 2086.6e3, 50.0}};
+    expect_checks(sat_liquid_enthalpy, kChecks);
+}
+
+TEST(SatVaporEnthalpy, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 2500.5e3, 50.0}, {373.1243, 2675.7e3, 50.0}, {647.096, 2086.6e3, 50.0}};
+    expect_checks(sat_vapor_enthalpy, kChecks);
+}
+
+TEST(SatPhi, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, -0.04, 0.005}, {373.1243, 1.303e3, 0.5}, {647.096, 3.578e3, 0.5}};
+    expect_checks(sat_phi, kChecks);
+}
+
+TEST(SatLiquidEntropy, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 0.0, 0.5}, {373.1243, 1.307e3, 0.5}, {647.096, 4.410e3, 0.5}};
+    expect_checks(sat_liquid_entropy, kChecks);
+}
+
+TEST(SatVaporEntropy, ReproducesPublishedCheckValues) {
+    constexpr Check kChecks[] = {
+        {273.16, 9.154e3, 0.5}, {373.1243, 7.355e3, 0.5}, {647.096, 4.410e3, 0.5}};
+    expect_checks(sat_vapor_entropy, kChecks);
+}
+
+// The release's reference values at more digits (the same equations in double
+// precision): a wrong coefficient digit or a lost term shows here long before
+// it shows in the rounded table.
+TEST(SatEnthalpy, MatchesMoreDigitReferenceAtNormalBoilingPoint) {
+    constexpr double kT = 373.1243;
+    EXPECT_NEAR(sat_liquid_enthalpy(kT), 419054.42793748614, 419054.42793748614 * 1e-12);
+    EXPECT_NEAR(sat_vapor_enthalpy(kT), 2675719.839829241, 2675719.839829241 * 1e-12);
+}
+
+// At Tc every tau-power vanishes: the equations reduce to exact identities.
+TEST(SatProperties, ReduceToCriticalIdentitiesAtTc) {
+    EXPECT_EQ(sat_pressure(kTc), kPc);
+    EXPECT_EQ(sat_liquid_density(kTc), kRhoc);
+    EXPECT_EQ(sat_vapor_density(kTc), kRhoc);
+    EXPECT_EQ(sat_pressure_slope(kPc, kTc), -(kPc / kTc) * -7.85951783);  // -(pc/Tc) a1
+    EXPECT_EQ(sat_liquid_enthalpy(kTc), sat_vapor_enthalpy(kTc));
+    EXPECT_EQ(sat_liquid_entropy(kTc), sat_vapor_entropy(kTc));
+}
+
+TEST(SatVolume, IsExactReciprocalOfDensity) {
+    for (double t : {273.16, 300.0, 373.1243, 500.0, 640.0, 647.096}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(sat_liquid_volume(t), 1.0 / sat_liquid_density(t));
+        EXPECT_EQ(sat_vapor_volume(t), 1.0 / sat_vapor_density(t));
+    }
+}
+
+// The slope is the caller's pressure times the derivative of ln p: it must use
+// the pressure it is given, not one of its own.
+TEST(SatPressureSlope, ScalesWithTheGivenPressure) {
+    constexpr double kT = 373.1243;
+    double p = sat_pressure(kT);
+    EXPECT_NE(sat_pressure_slope(2.0 * p, kT), sat_pressure_slope(p, kT));
+    // Against a central difference of the pressure equation itself.
+    constexpr double kH = 1e-3;
+    double numeric = (sat_pressure(kT + kH) - sat_pressure(kT - kH)) / (2.0 * kH);
+    EXPECT_NEAR(sat_pressure_slope(p, kT), numeric, numeric * 1e-7);
+}
+
+// Above Tc and at 0 K the library keeps going without trapping: what comes out
+// is not finite, and steamprops prints it as such.
+TEST(SatProperties, GiveNonFiniteResultsOutsideTheirRange) {
+    for (double t : {0.0, 700.0}) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(std::isfinite(sat_liquid_enthalpy(t)));
+        EXPECT_FALSE(std::isfinite(sat_vapor_enthalpy(t)));
+    }
+}
+
+// sat_temperature: the pressure-range fit. Expected values at the bounds come
+// from an independent evaluation of the published polynomials in the same
+// order (c3 p^3, minus c2 p^2, then c1 p + t + c0).
+struct FitCase {
+    double p;  // Pa
+    double t;  // K
+};
+
+TEST(SatTemperature, ChoosesTheRangeBelowAtEachBound) {
+    const double kJustAbove614 = std::nextafter(614.0, 1e9);
+    constexpr double kJustAbove2250 = 0x1.1940000000001p+11;
+    constexpr double kJustAbove12500 = 0x1.86a0000000001p+13;
+    const FitCase kCases[] = {
+        {614.0, 0.0},                    // lower bound of range 1 excluded
+        {kJustAbove614, 273.22703544185134},
+        {2250.0, 293.16412412500006},    // range 1 (upper bound included)
+        {kJustAbove2250, 292.85490857765626},  // range 2
+        {12500.0, 324.6832007812499},    // range 2
+        {kJustAbove12500, 323.7491077734375},  // range 3
+        {68500.0, 363.25200079323747},
+        {std::nextafter(68500.0, 1e9), 363.0202515882107},
+        {355000.0, 413.1598245602499},
+        {std::nextafter(355000.0, 1e9), 413.0593364484188},
+        {1700000.0, 478.04664755000005},
+        {std::nextafter(1700000.0, 1e9), 478.03052617469984},
+        {7350000.0, 562.8294930254622},
+        {std::nextafter(7350000.0, 1e9), 562.5601505963024},
+        {22070000.0, 647.372773599949},  // upper bound of range 7 included
+        {std::nextafter(22070000.0, 1e9), 0.0},
+    };
+    for (const FitCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << c.p);
+        EXPECT_EQ(sat_temperature(c.p), c.t);
+    }
+}
+
+TEST(SatTemperature, IsZeroOutsideTheFit) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (double p : {0.0, -0.0, -1.0, -101325.0, 100.0, 613.9, 3e7, kInf, -kInf, kNan, -kNan}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(sat_temperature(p), 0.0);
+    }
+}
+
+// Physical sense of the fit: within about 1.3 K of the exact inverse of the
+// pressure equation, and above Tc near the critical pressure.
+TEST(SatTemperature, StaysCloseToTheInverseOfThePressureEquation) {
+    EXPECT_NEAR(sat_temperature(101325.0), 373.1243, 1.3);
+    for (double t : {280.0, 320.0, 373.1243, 450.0, 550.0, 640.0}) {
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(sat_temperature(sat_pressure(t)), t, 1.3);
+    }
+    EXPECT_GT(sat_temperature(kPc), kTc);
+}

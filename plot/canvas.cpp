@@ -1,0 +1,169 @@
+#include "plot/canvas.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "plot/internal.h"
+#include "plot/memory.h"
+#include "plot/testing.h"
+
+namespace {
+
+struct CanvasState {
+    Canvas canvas;
+    int writableBytes = 0;  // imageBytes, or 0 while there is no buffer to write into
+};
+CanvasState state;  // the one canvas
+
+void release_row_table() {
+    if (state.canvas.rowOffsets != nullptr) kovMemory_Free(state.canvas.rowOffsets);
+    state.canvas.rowOffsets = nullptr;
+}
+
+// One pixel in the pen colour: red, green, blue bytes from bits 16, 8 and 0.
+inline void write_pixel(unsigned char* p, Color color) {
+    p[0] = static_cast<unsigned char>((color >> 16) & 0xFF);
+    p[1] = static_cast<unsigned char>((color >> 8) & 0xFF);
+    p[2] = static_cast<unsigned char>(color & 0xFF);
+}
+
+// The brush clipped against the whole buffer only, not against row edges: a
+// column past the left edge lands at the right edge one row lower, and one past
+// the right edge at the left edge one row higher. 64-bit offsets keep large
+// brushes from wrapping around.
+void plot_brush(int offset) {
+    const Canvas& c = state.canvas;
+    for (std::int64_t i = -c.brushHalfHeight; i <= c.brushHalfHeight; ++i) {
+        for (std::int64_t j = -c.brushHalfWidth; j <= c.brushHalfWidth; ++j) {
+            const std::int64_t p = (c.width * i + j) * c.bytesPerPixel + offset;
+            if (p >= 0 && p < state.writableBytes) write_pixel(c.pixels + p, c.penColor);
+        }
+    }
+}
+
+}  // namespace
+
+const Canvas& plot_internal::canvas() { return state.canvas; }
+const Canvas& plot_testing::canvas() { return state.canvas; }
+
+void plot_testing::reset_canvas() {
+    release_row_table();
+    state = {};
+}
+
+int kov2D_InitializeCanvas(int width, int height, unsigned char* pixels) {
+    Canvas& c = state.canvas;
+    release_row_table();  // a later set-up never reads the earlier table again
+    const std::int64_t bytes = std::int64_t{width} * height * 3;
+    if (width < 0 || height < 0 || height > kCanvasMaxRows || bytes > INT_MAX) {
+        std::fprintf(stderr,
+                     "kov2D_InitializeCanvas: a canvas of %d x %d pixels is refused "
+                     "(at most %d rows and %d bytes).\n",
+                     width, height, kCanvasMaxRows, INT_MAX);
+        c.pixels = nullptr;
+        c.width = c.height = c.imageBytes = c.centerX = c.centerY = 0;
+        state.writableBytes = 0;
+        return 0;
+    }
+    c.pixels = pixels;
+    c.width = width;
+    c.height = height;
+    c.bytesPerPixel = 3;
+    c.imageBytes = static_cast<int>(bytes);
+    c.centerX = width / 2;
+    c.centerY = height / 2;
+    state.writableBytes = pixels != nullptr ? c.imageBytes : 0;
+    c.rowOffsets =
+        static_cast<int*>(kovMemory_Calloc(kCanvasMaxRows * static_cast<int>(sizeof(int))));
+    // Bottom-up buffer: row 0, the top of the picture, is the last row stored.
+    for (int y = 0; y < height; ++y) c.rowOffsets[y] = (height - y - 1) * width;
+    return c.imageBytes;
+}
+
+void kov2D_SetColor(Color color) { state.canvas.penColor = color; }
+
+void kov2D_SetBackgroundColor(Color color) { state.canvas.backgroundColor = color; }
+
+void kov2D_SetPenSize(int n) {
+    state.canvas.brushHalfWidth = n;
+    state.canvas.brushHalfHeight = n;
+}
+
+void kov2D_ClearCanvas() {
+    // Plotting the brush at every pixel in turn leaves exactly every pixel in the
+    // background colour whatever the brush size, so the pixels are written
+    // directly; a negative brush plots nothing at all.
+    const Canvas& c = state.canvas;
+    if (c.brushHalfWidth < 0 || c.brushHalfHeight < 0) return;
+    for (int o = 0; o + 2 < state.writableBytes; o += 3)
+        write_pixel(c.pixels + o, c.backgroundColor);
+}
+
+int kov2D_PixelOffset(int x, int y) {
+    const Canvas& c = state.canvas;
+    return (c.rowOffsets[y] + x) * c.bytesPerPixel;
+}
+
+void kov2D_PlotAtOffset(int offset) {
+    const Canvas& c = state.canvas;
+    if ((c.brushHalfWidth | c.brushHalfHeight) == 0) {
+        if (offset >= 0 && offset < state.writableBytes) write_pixel(c.pixels + offset, c.penColor);
+        return;
+    }
+    plot_brush(offset);
+}
+
+void kov2D_PlotPixel(int x, int y) {
+    const Canvas& c = state.canvas;
+    if (x < 0 || x >= c.width || y < 0 || y >= c.height) return;
+    kov2D_PlotAtOffset(kov2D_PixelOffset(x, y));
+}
+
+void plot_internal::plot_row_span(int y, int left, int right) {
+    const Canvas& c = state.canvas;
+    if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {
+        for (int x = left; x <= right; ++x) kov2D_PlotAtOffset(kov2D_PixelOffset(x, y));
+        return;
+    }
+    if (state.writableBytes == 0 || left > right) return;
+    unsigned char* p = c.pixels + kov2D_PixelOffset(left, y);
+    for (int x = left; x <= right; ++x, p += 3) write_pixel(p, c.penColor);
+}
+
+int kov2D_SwapRedBlue(unsigned char* buffer) {
+    const Canvas& c = state.canvas;
+    for (int o = 0; o < c.imageBytes; o += c.bytesPerPixel) {
+        const unsigned char red = buffer[o];
+        buffer[o] = buffer[o + 2];
+        buffer[o + 2] = red;
+    }
+    return 0;
+}
+
+std::int64_t plot_internal::truncate_wide(double x) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    if (x != x) return 0;                             // NaN
+    if (x >= kLimit) return std::int64_t{1} << 62;
+    if (x <= -kLimit) return -(std::int64_t{1} << 62);
+    return static_cast<std::int64_t>(x);
+}
+
+int plot_internal::clamp_to_int(std::int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int plot_internal::truncate_saturated(double x) { return clamp_to_int(truncate_wide(x)); }
+
+std::int64_t plot_internal::round_wide(double x) {
+    if (x > 0) return truncate_wide(x + 0.5);
+    return truncate_wide(x - 0.5);
+}
+
+int kov_Round(double x) { return plot_internal::clamp_to_int(plot_internal::round_wide(x)); }
+
+Color kov2D_ColorWithRed(Color c, int r) { return ((r & 0xFF) << 16) | (c & 0xFFFF); }
+
+void kov2D_UpdateDisplay() {}

@@ -1,0 +1,151 @@
+#include "plot/view.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "plot/canvas.h"
+#include "plot/internal.h"
+#include "plot/lines.h"
+#include "plot/polygons.h"
+#include "plot/testing.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180
+
+ViewState currentView;  // the one view
+
+// Neither smaller nor larger: equal, or a NaN on either side.
+bool same_bound(double a, double b) { return !(a < b || a > b); }
+
+void sort_pair(double& a, double& b) {
+    if (b < a) std::swap(a, b);
+}
+
+}  // namespace
+
+const ViewState& plot_internal::view() { return currentView; }
+const ViewState& plot_testing::view() { return currentView; }
+void plot_testing::reset_view() { currentView = {}; }
+
+void plot_internal::normalize(Vector3& v) {
+    const double length = std::sqrt((v.z * v.z + v.y * v.y) + v.x * v.x);
+    if (length == 0.0 || length != length) {
+        std::fputs("zero-length vector", stdout);  // kept unnormalised
+        return;
+    }
+    v.x = v.x / length;
+    v.y = v.y / length;
+    v.z = v.z / length;
+}
+
+int kov3D_InitializePrism(double x1, double y1, double z1, double x2, double y2, double z2,
+                          int keepBox, double halfSize, double azimuth, double elevation,
+                          double eyeDepth, double projectionDistance) {
+    if (same_bound(x1, x2) || same_bound(y1, y2) || same_bound(z1, z2)) {
+        std::fputs("kov3D_InitializePrism: Prism must have volume.\n", stdout);
+        return 0;
+    }
+    sort_pair(x1, x2);
+    sort_pair(y1, y2);
+    sort_pair(z1, z2);
+    if (keepBox != 0) {
+        currentView.boxMin = {x1, y1, z1};
+        currentView.boxMax = {x2, y2, z2};
+        currentView.boxRecorded = 1;
+    }
+    currentView.eyeDepth = eyeDepth;
+    currentView.projectionDistance = projectionDistance;
+
+    const double ex = x2 - x1;
+    const double ey = y2 - y1;
+    const double ez = z2 - z1;
+    currentView.boxCenter = {ex * 0.5 + x1, ey * 0.5 + y1, ez * 0.5 + z1};
+    const double t = halfSize + halfSize;
+    currentView.axisScale = {t / ex, t / ey, t / ez};
+
+    const double a = azimuth * kRadiansPerDegree;
+    const double e = elevation * kRadiansPerDegree;
+    currentView.cosAzimuth = std::cos(a);
+    currentView.sinAzimuth = std::sin(a);
+    currentView.cosElevation = std::cos(e);
+    currentView.sinElevation = std::sin(e);
+    currentView.cosElevationCosAzimuth = currentView.cosElevation * currentView.cosAzimuth;
+    currentView.sinElevationSinAzimuth = currentView.sinElevation * currentView.sinAzimuth;
+    currentView.sinElevationCosAzimuth = currentView.sinElevation * currentView.cosAzimuth;
+    currentView.cosElevationSinAzimuth = currentView.cosElevation * currentView.sinAzimuth;
+
+    // Toward the eye: the direction whose turned coordinates are (0, -1, 0),
+    // from spherical angles; normalising only evens out rounding.
+    const double va = (270.0 - azimuth) * kRadiansPerDegree;
+    const double ve = (90.0 - elevation) * kRadiansPerDegree;
+    Vector3 toViewer{std::cos(va) * std::sin(ve), std::sin(va) * std::sin(ve), std::cos(ve)};
+    plot_internal::normalize(toViewer);
+    currentView.viewerDirection = toViewer;
+    return 1;
+}
+
+void kov3D_ProjectPoint(double x, double y, double z, int* px, int* py) {
+    const Canvas& c = plot_internal::canvas();
+    const double cx = (x - currentView.boxCenter.x) * currentView.axisScale.x;
+    const double cy = (y - currentView.boxCenter.y) * currentView.axisScale.y;
+    const double cz = (z - currentView.boxCenter.z) * currentView.axisScale.z;
+    const double ze = (currentView.cosElevation * cz + currentView.sinElevationCosAzimuth * cy) +
+                      currentView.sinElevationSinAzimuth * cx;
+    const double ye =
+        (currentView.cosElevationCosAzimuth * cy + currentView.cosElevationSinAzimuth * cx) -
+        currentView.sinElevation * cz;
+    const double xe = currentView.cosAzimuth * cx - currentView.sinAzimuth * cy;
+    const double depth = ye - currentView.eyeDepth;
+    // Offsets truncated before the centre is added; saturating, so a point at
+    // or behind the eye lands somewhere far off and the clipping does the rest.
+    const std::int64_t offsetX =
+        plot_internal::truncate_wide(xe * currentView.projectionDistance / depth);
+    const std::int64_t offsetY =
+        plot_internal::truncate_wide(currentView.projectionDistance * ze / depth);
+    *px = plot_internal::clamp_to_int(offsetX + c.centerX);
+    *py = plot_internal::clamp_to_int(c.centerY - offsetY);
+}
+
+void kov3D_DrawTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                        double y3, double z3) {
+    int ax, ay, bx, by, cx, cy;
+    kov3D_ProjectPoint(x1, y1, z1, &ax, &ay);
+    kov3D_ProjectPoint(x2, y2, z2, &bx, &by);
+    kov3D_ProjectPoint(x3, y3, z3, &cx, &cy);
+    kov2D_DrawLine(ax, ay, bx, by);
+    kov2D_DrawLine(bx, by, cx, cy);
+    kov2D_DrawLine(cx, cy, ax, ay);
+}
+
+void kov3D_FillTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                        double y3, double z3) {
+    int ax, ay, bx, by, cx, cy;
+    kov3D_ProjectPoint(x1, y1, z1, &ax, &ay);
+    kov3D_ProjectPoint(x2, y2, z2, &bx, &by);
+    kov3D_ProjectPoint(x3, y3, z3, &cx, &cy);
+    // The outline first: its pixels follow the line stepping and the fill's the
+    // crossing rounding, so together they close the triangle's border.
+    kov2D_DrawLine(ax, ay, bx, by);
+    kov2D_DrawLine(bx, by, cx, cy);
+    kov2D_DrawLine(cx, cy, ax, ay);
+    kov2D_BeginPolygon(ax, ay);
+    kov2D_AddPolygonVertex(bx, by);
+    kov2D_AddPolygonVertex(cx, cy);
+    kov2D_FillPolygon();
+}
+
+void kov3D_DrawQuad(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                    double y3, double z3, double x4, double y4, double z4) {
+    int ax, ay, bx, by, cx, cy, dx, dy;
+    kov3D_ProjectPoint(x1, y1, z1, &ax, &ay);
+    kov3D_ProjectPoint(x2, y2, z2, &bx, &by);
+    kov3D_ProjectPoint(x3, y3, z3, &cx, &cy);
+    kov3D_ProjectPoint(x4, y4, z4, &dx, &dy);
+    kov2D_DrawLine(ax, ay, bx, by);
+    kov2D_DrawLine(bx, by, cx, cy);
+    kov2D_DrawLine(cx, cy, dx, dy);
+    kov2D_DrawLine(dx, dy, ax, ay);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The 3D view: an axis-aligned box of the world mapped onto a cube around the
+// origin, turned by an azimuth about the vertical z axis and tilted by an
+// elevation, then projected in perspective onto the canvas. World z is up;
+// in the turned frame Xe points right, Ye away from the viewer, Ze up.
+
+struct Vector3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// The one view, set by kov3D_InitializePrism and read by every projection.
+struct ViewState {
+    Vector3 boxCenter;  // world centre of the box
+    Vector3 axisScale;  // cube units per world unit, per axis
+    double cosAzimuth = 0.0;
+    double sinAzimuth = 0.0;
+    double cosElevation = 0.0;
+    double sinElevation = 0.0;
+    double cosElevationCosAzimuth = 0.0;
+    double sinElevationSinAzimuth = 0.0;
+    double sinElevationCosAzimuth = 0.0;
+    double cosElevationSinAzimuth = 0.0;
+    double eyeDepth = 0.0;                   // cube units along Ye; subtracted before the division
+    double projectionDistance = 0.0;         // pixels per cube unit at unit distance from the eye
+    Vector3 viewerDirection{0.0, 0.0, 1.0};  // unit vector, cube axes, from the box toward the eye
+    Vector3 boxMin;                          // sorted bounds, kept only on request
+    Vector3 boxMax;
+    int boxRecorded = 0;  // 1 once the bounds were kept
+};
+
+// Sets the view: the box between corners (x1, y1, z1) and (x2, y2, z2) in any
+// order maps onto the cube from -halfSize to +halfSize; azimuth and elevation
+// in degrees; eyeDepth and projectionDistance as in ViewState. keepBox non-zero
+// records the sorted bounds. Returns 1, or 0 for a box without volume on some
+// axis ("kov3D_InitializePrism: Prism must have volume." on standard output),
+// the previous view kept.
+int kov3D_InitializePrism(double x1, double y1, double z1, double x2, double y2, double z2,
+                          int keepBox, double halfSize, double azimuth, double elevation,
+                          double eyeDepth, double projectionDistance);
+
+// The canvas pixel of world point (x, y, z), offsets from the canvas centre
+// truncated toward zero. A point at or behind the eye or with a non-finite
+// coordinate gives some pixel (saturated to the int range), never an error.
+void kov3D_ProjectPoint(double x, double y, double z, int* px, int* py);
+
+// Outline of the projected triangle: lines P1->P2, P2->P3, P3->P1, pen colour and brush.
+void kov3D_DrawTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                        double y3, double z3);
+
+// The outline as kov3D_DrawTriangle, then the polygon fill of the three
+// projected corners (the polygon vertex list is replaced).
+void kov3D_FillTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                        double y3, double z3);
+
+// Outline of the projected quadrilateral: P1->P2, P2->P3, P3->P4, P4->P1.
+void kov3D_DrawQuad(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                    double y3, double z3, double x4, double y4, double z4);

@@ -1,0 +1,3 @@
+#include "linsolve/dialogue.h"
+
+int main() { return linsolve_dialogue(); }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "plot/testing.h"
+
 namespace {
 
 struct TimerState {

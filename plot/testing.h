@@ -31,4 +31,7 @@ void set_timer_clock(double ticksPerSecond, double now);
 const ViewState& view();
 void reset_view();
 
+// Text: settings back to their start values and every glyph empty.
+void reset_text();
+
 }  // namespace plot_testing

@@ -1,0 +1,94 @@
+#include "plot/memory.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "plot/canvas.h"
+#include "plot/testing.h"
+
+namespace {
+
+// The fatal messages go to standard output; the death-test child sends its
+// standard output to the error stream, which the matcher reads.
+void to_error_stream() { dup2(STDERR_FILENO, STDOUT_FILENO); }
+
+TEST(KovMemoryCalloc, ReturnsZeroedBlock) {
+    for (int size : {1, 56, 65536 * 4}) {
+        SCOPED_TRACE(size);
+        auto* block = static_cast<unsigned char*>(kovMemory_Calloc(size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(std::all_of(block, block + size, [](unsigned char b) { return b == 0; }));
+        EXPECT_EQ(kovMemory_Free(block), 0);
+    }
+}
+
+TEST(KovMemoryFreeDeathTest, NullPointerIsFatal) {
+    EXPECT_EXIT(
+        {
+            to_error_stream();
+            kovMemory_Free(nullptr);
+        },
+        testing::ExitedWithCode(255), "^attempting to free a null pointer \\(kovMemory_Free\\)\n$");
+}
+
+TEST(KovFatalErrorDeathTest, PrintsMessageLineAndExitsWithMinusOne) {
+    EXPECT_EXIT(
+        {
+            to_error_stream();
+            kov_FatalError("some message");
+        },
+        testing::ExitedWithCode(255), "^some message\n$");
+}
+
+// The size shows in lower-case hexadecimal without a prefix: the row table's
+// 65536 x 4 bytes are 40000.
+TEST(KovMemoryCallocDeathTest, FailedRequestShowsSizeInHex) {
+    EXPECT_EXIT(
+        {
+            to_error_stream();
+            plot_testing::fail_next_calloc();
+            kovMemory_Calloc(65536 * 4);
+        },
+        testing::ExitedWithCode(255), "^out of memory \\(kovMemory_Calloc 40000 bytes\\)\n$");
+    EXPECT_EXIT(
+        {
+            to_error_stream();
+            plot_testing::fail_next_calloc();
+            kovMemory_Calloc(0xABCDEF);
+        },
+        testing::ExitedWithCode(255), "^out of memory \\(kovMemory_Calloc abcdef bytes\\)\n$");
+}
+
+// The canvas's row table comes from the same allocator, so its failure ends
+// the program with the table's size.
+TEST(KovMemoryCallocDeathTest, RowTableFailureIsFatal) {
+    EXPECT_EXIT(
+        {
+            to_error_stream();
+            plot_testing::fail_next_calloc();
+            kov2D_InitializeCanvas(10, 10, nullptr);
+        },
+        testing::ExitedWithCode(255), "^out of memory \\(kovMemory_Calloc 40000 bytes\\)\n$");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A real refusal by the system allocator, under an address-space limit (the
+// sanitizer build reserves its shadow memory and cannot run under one).
+void request_under_address_space_limit() {
+    to_error_stream();
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 256 << 20;  // bytes
+    setrlimit(RLIMIT_AS, &limit);
+    kovMemory_Calloc(0x7FFFFFFF);
+}
+
+TEST(KovMemoryCallocDeathTest, SystemRefusalIsFatal) {
+    EXPECT_EXIT(request_under_address_space_limit(), testing::ExitedWithCode(255),
+                "^out of memory \\(kovMemory_Calloc 7fffffff bytes\\)\n$");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "evaporator/dialogue.h"
+
+int main() { return evapdesign_dialogue(); }

@@ -1,0 +1,413 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// An input stream over a string, and an output stream into memory.
+struct Streams {
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    char* outText = nullptr;
+    size_t outSize = 0;
+};
+
+// Opens both streams in place: the memory stream keeps the address of
+// outText and outSize, so a Streams is never copied while open.
+void open_streams(Streams& s, const char* input) {
+    s = Streams{};
+    s.in = fmemopen(const_cast<char*>(input), std::strlen(input), "r");  // read only
+    s.out = open_memstream(&s.outText, &s.outSize);
+}
+
+// Closes both streams and returns what was written to the output.
+std::string close_streams(Streams& s) {
+    std::fclose(s.in);
+    std::fclose(s.out);
+    std::string text(s.outText, s.outSize);
+    std::free(s.outText);
+    return text;
+}
+
+std::string repeated(const char* text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+constexpr const char* kPrompt = "n? ";
+
+}  // namespace
+
+// Number reads: what comes back, how often the prompt was shown, and what the
+// stream still holds after the read.
+struct DoubleCase {
+    const char* input;
+    int status;      // 1 read, 0 end of input
+    double value;    // expected when status is 1
+    int prompts;
+    int nextChar;    // the next character left in the stream (EOF: none)
+};
+
+TEST(ConsoleReadDouble, ReadsRepromptsAndStopsAtEndOfInput) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr DoubleCase kCases[] = {
+        {"42\n", 1, 42.0, 1, '\n'},
+        {"  \n\n\t -3.5e2 rest\n", 1, -350.0, 1, ' '},  // white space and line ends skipped
+        {"12abc\n", 1, 12.0, 1, 'a'},                   // stops at the first non-number
+        {"abc\n2.5\n", 1, 2.5, 2, '\n'},                // no number: line dropped, prompt again
+        {"abc def 7\n\nx\n-1\n", 1, -1.0, 3, '\n'},     // the whole line goes, 7 included
+        {"1e999\n", 1, kInf, 1, '\n'},                  // overflow reads as infinity
+        {"", 0, 0.0, 1, EOF},
+        {" \n \n", 0, 0.0, 1, EOF},
+        {"abc", 0, 0.0, 1, EOF},                        // bad last line without a line end
+        {"abc\n", 0, 0.0, 2, EOF},
+        {"abc\nxyz\n", 0, 0.0, 3, EOF},                 // one prompt per line, then stop
+    };
+    for (const DoubleCase& c : kCases) {
+        SCOPED_TRACE(c.input);
+        Streams s;
+        open_streams(s, c.input);
+        ASSERT_NE(s.in, nullptr);
+        constexpr double kUntouched = -123.25;
+        double value = kUntouched;
+        EXPECT_EQ(console_read_double_from(s.in, s.out, kPrompt, &value), c.status);
+        EXPECT_EQ(value, c.status == 1 ? c.value : kUntouched);
+        EXPECT_EQ(std::getc(s.in), c.nextChar);
+        EXPECT_EQ(close_streams(s), repeated(kPrompt, c.prompts));
+    }
+}
+
+TEST(ConsoleReadDouble, AcceptsWhatPercentLfAccepts) {
+    const char* kInputs[] = {"inf\n", "-infinity\n", "nan\n", "-0\n", "0x1p-3\n"};
+    Streams s;
+    double value = 0.0;
+    for (const char* input : kInputs) {
+        SCOPED_TRACE(input);
+        open_streams(s, input);
+        ASSERT_NE(s.in, nullptr);
+        EXPECT_EQ(console_read_double_from(s.in, s.out, kPrompt, &value), 1);
+        close_streams(s);
+        double expected = std::strtod(input, nullptr);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(value));
+        } else {
+            EXPECT_EQ(value, expected);
+            EXPECT_EQ(std::signbit(value), std::signbit(expected));
+        }
+    }
+}
+
+struct IntCase {
+    const char* input;
+    int status;
+    int value;
+    int prompts;
+    int nextChar;
+};
+
+TEST(ConsoleReadInt, ClampsOverflowAndRepromptsLikeTheDoubleRead) {
+    constexpr IntCase kCases[] = {
+        {"17\n", 1, 17, 1, '\n'},
+        {"\n  -5\n", 1, -5, 1, '\n'},
+        {"4.9\n", 1, 4, 1, '.'},                         // %d stops at the point
+        {"2147483647\n", 1, INT_MAX, 1, '\n'},
+        {"-2147483648\n", 1, INT_MIN, 1, '\n'},
+        {"2147483648\n", 1, INT_MAX, 1, '\n'},           // one past int: clamped, never wrapped
+        {"-3000000000\n", 1, INT_MIN, 1, '\n'},
+        {"99999999999999999999999\n", 1, INT_MAX, 1, '\n'},   // past long as well
+        {"-99999999999999999999999\n", 1, INT_MIN, 1, '\n'},
+        {"x\n8\n", 1, 8, 2, '\n'},
+        {"", 0, 0, 1, EOF},
+        {"twenty\n", 0, 0, 2, EOF},
+    };
+    for (const IntCase& c : kCases) {
+        SCOPED_TRACE(c.input);
+        Streams s;
+        open_streams(s, c.input);
+        ASSERT_NE(s.in, nullptr);
+        constexpr int kUntouched = -77;
+        int value = kUntouched;
+        EXPECT_EQ(console_read_int_from(s.in, s.out, kPrompt, &value), c.status);
+        EXPECT_EQ(value, c.status == 1 ? c.value : kUntouched);
+        EXPECT_EQ(std::getc(s.in), c.nextChar);
+        EXPECT_EQ(close_streams(s), repeated(kPrompt, c.prompts));
+    }
+}
+
+// Away from a terminal a script answers one key per line: the next non-blank
+// character, then the end of input as its own value.
+TEST(ConsoleReadKeyFrom, TakesTheNextNonBlankCharacter) {
+    struct KeyCase {
+        const char* input;
+        int keys[4];  // expected reads, ending with CONSOLE_KEY_EOF
+    };
+    const KeyCase kCases[] = {
+        {"", {CONSOLE_KEY_EOF}},
+        {" \t\r\n\v\f", {CONSOLE_KEY_EOF}},
+        {"Y\n", {'Y', CONSOLE_KEY_EOF}},
+        {"  \n\n y\nN\n", {'y', 'N', CONSOLE_KEY_EOF}},
+        {"ab", {'a', 'b', CONSOLE_KEY_EOF}},
+        {"\xff\n", {0xff, CONSOLE_KEY_EOF}},  // byte 255 is a key, not the end
+    };
+    for (const KeyCase& c : kCases) {
+        SCOPED_TRACE(c.input);
+        Streams s;
+        open_streams(s, c.input);
+        ASSERT_NE(s.in, nullptr);
+        for (int expected : c.keys) {
+            EXPECT_EQ(console_read_key_from(s.in), expected);
+            if (expected == CONSOLE_KEY_EOF) break;
+        }
+        EXPECT_EQ(console_read_key_from(s.in), CONSOLE_KEY_EOF);  // and it stays at the end
+        close_streams(s);
+    }
+}
+
+// The rest runs the console layer in a child process whose standard streams are
+// pipes or a pseudo-terminal, since that is what it looks at.
+namespace {
+
+constexpr int kChildAlarmSeconds = 10;  // a child that hangs dies of SIGALRM
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+
+struct Child {
+    pid_t pid = -1;
+    int from = -1;  // the child's output (pipe end or pty master)
+    int to = -1;    // the child's input (pipe end or pty master)
+    std::string screen;
+    bool closed = false;
+    int status = 0;  // waitpid status once finished
+};
+
+// Reads what the child wrote, waiting up to timeoutMs.
+void pump(Child& child, int timeoutMs) {
+    if (child.closed) return;
+    struct pollfd pfd {child.from, POLLIN, 0};
+    if (poll(&pfd, 1, timeoutMs) <= 0) return;
+    char buffer[1024];
+    ssize_t got = read(child.from, buffer, sizeof buffer);
+    if (got > 0) {
+        child.screen.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+        child.closed = true;  // end of pipe, or EIO once the pty's other side is gone
+    }
+}
+
+template <typename Ready>
+bool wait_until(Child& child, Ready ready) {
+    auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!ready()) {
+        if (child.closed || std::chrono::steady_clock::now() > deadline) return false;
+        pump(child, 10);
+    }
+    return true;
+}
+
+bool wait_for_text(Child& child, const std::string& text) {
+    return wait_until(child, [&] { return child.screen.find(text) != std::string::npos; });
+}
+
+// The terminal settings the child's side of the pty has now.
+struct termios terminal_mode(const Child& child) {
+    struct termios mode {};
+    tcgetattr(child.to, &mode);  // the master reports the settings of the other side
+    return mode;
+}
+
+bool wait_for_key_mode(Child& child) {
+    return wait_until(child, [&] { return (terminal_mode(child).c_lflag & ICANON) == 0; });
+}
+
+void type(const Child& child, const std::string& text) {
+    ASSERT_EQ(write(child.to, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// Reads to the end of the child's output and collects its status.
+void finish(Child& child) {
+    auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!child.closed && std::chrono::steady_clock::now() < deadline) pump(child, 50);
+    if (!child.closed) kill(child.pid, SIGKILL);
+    while (waitpid(child.pid, &child.status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void run_body(void (*body)()) {
+    alarm(kChildAlarmSeconds);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Starts body with standard input and output on a new pseudo-terminal.
+Child start_on_terminal(void (*body)()) {
+    std::fflush(nullptr);
+    Child child;
+    int master = -1;
+    child.pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child.pid == 0) run_body(body);
+    child.from = child.to = master;
+    return child;
+}
+
+// Starts body with standard input and output on pipes; the input end stays
+// open, so a read that waits for more would block.
+Child start_on_pipes(void (*body)(), const std::string& input) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
+    std::fflush(nullptr);
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        run_body(body);
+    }
+    close(in[0]);
+    close(out[1]);
+    child.from = out[0];
+    child.to = in[1];
+    return child;
+}
+
+void close_child(Child& child) {
+    close(child.from);
+    if (child.to != child.from && child.to >= 0) close(child.to);
+}
+
+bool exited_cleanly(const Child& child) {
+    return WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+}
+
+}  // namespace
+
+// A number typed with Enter, a line typed ahead, then a key: the key read drops
+// both the Enter the number read left behind and the typed-ahead line, takes
+// one key without Enter and without echo, and puts the line mode back.
+TEST(ConsoleReadKeyAtTerminal, DiscardsTypeAheadAndReadsOneKeyWithoutEcho) {
+    Child child = start_on_terminal([] {
+        int n = 0;
+        console_read_int("n? ", &n);
+        // Wait until the typed-ahead line is there, so it surely has to be dropped.
+        struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+        poll(&pfd, 1, 5000);
+        int key = console_read_key();
+        struct termios mode {};
+        tcgetattr(STDIN_FILENO, &mode);
+        std::printf("n=%d key=%d restored=%d\n", n, key,
+                    (mode.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO));
+    });
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(wait_for_text(child, "n? "));
+    type(child, "42\rzz\r");
+    ASSERT_TRUE(wait_for_key_mode(child));
+    type(child, "k");
+    finish(child);
+    close_child(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    // The number and the typed-ahead line are echoed in line mode; 'k' is not.
+    EXPECT_EQ(child.screen, "n? 42\r\nzz\r\nn=42 key=107 restored=1\r\n");
+}
+
+// Ctrl-C at the key prompt, or a signal from outside, ends the program with that
+// signal, and the terminal is back in line mode with echo.
+TEST(ConsoleReadKeyAtTerminal, RestoresTheTerminalWhenInterrupted) {
+    struct Interrupt {
+        const char* typed;  // typed at the terminal, or nullptr
+        int sent;           // sent with kill when nothing is typed
+        int expected;       // the signal the child dies of
+    };
+    constexpr Interrupt kCases[] = {
+        {"\x03", 0, SIGINT}, {nullptr, SIGTERM, SIGTERM}, {nullptr, SIGHUP, SIGHUP}};
+    for (const Interrupt& c : kCases) {
+        SCOPED_TRACE(c.expected);
+        Child child = start_on_terminal([] {
+            std::fputs("key? ", stdout);
+            console_read_key();
+            std::fputs("not reached\n", stdout);
+        });
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(wait_for_text(child, "key? "));
+        ASSERT_TRUE(wait_for_key_mode(child));
+        if (c.typed != nullptr) {
+            type(child, c.typed);
+        } else {
+            kill(child.pid, c.sent);
+        }
+        finish(child);
+        struct termios mode = terminal_mode(child);
+        close_child(child);
+        ASSERT_TRUE(WIFSIGNALED(child.status));
+        EXPECT_EQ(WTERMSIG(child.status), c.expected);
+        EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+        EXPECT_EQ(child.screen.find("not reached"), std::string::npos);
+    }
+}
+
+TEST(ConsolePause, WaitsForOneKeyAtTerminal) {
+    Child child = start_on_terminal([] {
+        console_clear_screen();
+        console_pause();
+        std::fputs("done\n", stdout);
+    });
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(wait_for_text(child, "continue . . . "));
+    ASSERT_TRUE(wait_for_key_mode(child));
+    type(child, "x");
+    finish(child);
+    close_child(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    EXPECT_EQ(child.screen, "\x1b[H\x1b[2J\x1b[3JPress any key to continue . . . \r\ndone\r\n");
+}
+
+// Without a terminal: no control codes, the pause does not wait (its input is
+// an open pipe that never ends), and keys come one per non-blank character.
+TEST(ConsoleWithoutTerminal, NeverBlocksAndTakesScriptedKeys) {
+    Child child = start_on_pipes(
+        [] {
+            console_clear_screen();
+            console_pause();
+            int first = console_read_key();
+            std::printf("key=%d\n", first);
+        },
+        " \n y\n");
+    ASSERT_GT(child.pid, 0);
+    finish(child);
+    close_child(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    EXPECT_EQ(child.screen, "Press any key to continue . . . \nkey=121\n");
+}
+
+TEST(ConsoleWithoutTerminal, ReportsEndOfInputAsItsOwnKey) {
+    Child child = start_on_pipes([] { std::printf("key=%d\n", console_read_key()); }, "");
+    ASSERT_GT(child.pid, 0);
+    close(child.to);  // the input ends
+    child.to = -1;
+    finish(child);
+    close_child(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    EXPECT_EQ(child.screen, "key=" + std::to_string(CONSOLE_KEY_EOF) + "\n");
+}

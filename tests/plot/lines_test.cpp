@@ -1,0 +1,200 @@
+#include "plot/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "plot/canvas.h"
+#include "plot_test_support.h"
+
+namespace {
+
+using plot_test::make_canvas;
+using plot_test::Pixels;
+using plot_test::row_span;
+using plot_test::sorted;
+
+struct LineCase {
+    int x1, y1, x2, y2;
+    Pixels expected;
+};
+
+Pixels concat(Pixels a, const Pixels& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Pixels column_span(int x, int from, int to) {
+    Pixels p;
+    for (int y = from; y <= to; ++y) p.push_back({x, y});
+    return p;
+}
+
+// The 16.16 stepping rule worked by hand: the start point is exact, the minor
+// coordinate is floored, so a positive fractional step falls one pixel short at
+// the far end and a negative one moves on at the first step.
+const LineCase kLines[] = {
+    {5, 5, 5, 5, {{5, 5}}},
+    {-1, 5, -1, 5, {}},
+    {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+    {3, 1, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+    {0, 1, 3, 0, {{0, 1}, {1, 0}, {2, 0}, {3, 0}}},
+    {0, 0, 3, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},  // step 43690 stays short of 2 after 3
+    {0, 0, 1, 3, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},  // y-major
+    {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},  // a diagonal is y-major
+    {1, 0, 0, 3, {{1, 0}, {0, 1}, {0, 2}, {0, 3}}},  // y-major, negative step floors at once
+    {3, 0, 0, 3, {{3, 0}, {2, 1}, {1, 2}, {0, 3}}},  // exact negative step
+    {7, 2, 2, 2, row_span(2, 2, 7)},
+    {4, 9, 4, 6, column_span(4, 6, 9)},
+    {-10, 5, 10, 5, row_span(5, 0, 10)},  // clipped at the left edge
+    {-10, -1, 10, -3, {}},                // wholly above
+    {-5, -5, -1, 100, {}},                // both endpoints left of the canvas
+    {11, -3, 11, 30, column_span(11, 0, 11)},
+    {-2,
+     13,
+     13,
+     -2,
+     {{0, 11},
+      {1, 10},
+      {2, 9},
+      {3, 8},
+      {4, 7},
+      {5, 6},
+      {6, 5},
+      {7, 4},
+      {8, 3},
+      {9, 2},
+      {10, 1},
+      {11, 0}}},
+    // Beyond +-32767 the 16.16 products need more than 32 bits.
+    {-40000, 5, 40000, 5, row_span(5, 0, 11)},
+    {-40000,
+     -40000,
+     40000,
+     40000,
+     {{0, 0},
+      {1, 1},
+      {2, 2},
+      {3, 3},
+      {4, 4},
+      {5, 5},
+      {6, 6},
+      {7, 7},
+      {8, 8},
+      {9, 9},
+      {10, 10},
+      {11, 11}}},
+    {INT_MIN, 3, INT_MAX, 3, row_span(3, 0, 11)},
+    {INT_MIN,
+     INT_MIN,
+     INT_MAX,
+     INT_MAX,
+     {{0, 0},
+      {1, 1},
+      {2, 2},
+      {3, 3},
+      {4, 4},
+      {5, 5},
+      {6, 6},
+      {7, 7},
+      {8, 8},
+      {9, 9},
+      {10, 10},
+      {11, 11}}},
+    // Step 65535, one short of a diagonal: near x = 0 the line runs at y = x - 32768.
+    {INT_MIN, INT_MIN, INT_MAX, INT_MAX - 1, {}},
+};
+
+TEST(Kov2DDrawLine, FollowsTheSteppingRule) {
+    for (const LineCase& l : kLines) {
+        SCOPED_TRACE(testing::Message()
+                     << "(" << l.x1 << ", " << l.y1 << ") - (" << l.x2 << ", " << l.y2 << ")");
+        plot_test::TestCanvas c = make_canvas(12, 12);
+        kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
+        EXPECT_EQ(c.painted(), sorted(l.expected));
+        EXPECT_TRUE(c.guards_intact());
+    }
+}
+
+TEST(Kov2DDrawLine, PenSizeOneDrawsThreeByThreeDots) {
+    plot_test::TestCanvas c = make_canvas(10, 10);
+    kov2D_SetPenSize(1);
+    kov2D_DrawLine(0, 5, 2, 5);
+    // Dots at x = 0, 1, 2 of row 5 cover x = 0 ... 3 of rows 4 to 6, and the
+    // dot at x = 0 wraps its left column to x = 9 one row lower.
+    const Pixels expected =
+        concat(concat(concat(row_span(4, 0, 3), row_span(5, 0, 3)), row_span(6, 0, 3)),
+               {{9, 5}, {9, 6}, {9, 7}});
+    EXPECT_EQ(c.painted(), sorted(expected));
+}
+
+// A line from 100 pixels left of a canvas to 1000 right of it draws, in every
+// column, the row that the stepping rule gives for the whole line.
+TEST(Kov2DDrawLine, ClippedLineKeepsTheWholeLinesStepping) {
+    constexpr int kWidth = 600;
+    constexpr int kHeight = 480;
+    plot_test::TestCanvas c = make_canvas(kWidth, kHeight);
+    const int x1 = -100, y1 = 7, x2 = kWidth + 1000, y2 = 400;
+    kov2D_DrawLine(x1, y1, x2, y2);
+    const std::int64_t step = std::int64_t{y2 - y1} * 65536 / (x2 - x1);  // truncated
+    Pixels expected;
+    for (int x = 0; x < kWidth; ++x) {
+        const std::int64_t k = x - x1;
+        expected.push_back({x, static_cast<int>((y1 * std::int64_t{65536} + k * step) >> 16)});
+    }
+    EXPECT_EQ(c.painted(), sorted(expected));
+}
+
+// A line that crosses the border, drawn on a small canvas through the clipped
+// path, gives the same pixels as the same line moved inside a larger canvas
+// (where both endpoints are inside and the fast path runs), cut to the small
+// canvas's window. Moving by whole pixels moves every stepped pixel alike.
+TEST(Kov2DDrawLine, ClippedPathMatchesFastPath) {
+    constexpr int kSmallW = 40, kSmallH = 30, kShift = 60, kLargeW = 160, kLargeH = 150;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> xs(-kShift, kSmallW + 40);
+    std::uniform_int_distribution<int> ys(-kShift, kSmallH + 40);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int x1 = xs(random), y1 = ys(random), x2 = xs(random), y2 = ys(random);
+        SCOPED_TRACE(testing::Message()
+                     << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")");
+        plot_test::TestCanvas large = make_canvas(kLargeW, kLargeH);
+        kov2D_DrawLine(x1 + kShift, y1 + kShift, x2 + kShift, y2 + kShift);
+        Pixels expected;
+        for (auto [x, y] : large.painted()) {
+            x -= kShift;
+            y -= kShift;
+            if (x >= 0 && x < kSmallW && y >= 0 && y < kSmallH) expected.push_back({x, y});
+        }
+        plot_test::TestCanvas small = make_canvas(kSmallW, kSmallH);
+        kov2D_DrawLine(x1, y1, x2, y2);
+        ASSERT_EQ(small.painted(), sorted(expected));
+    }
+}
+
+// Inside the canvas the fast path and the clipped path give the same bytes,
+// also with a brush that wraps at the edges.
+TEST(Kov2DClippedLine, EqualsFastPathInsideTheCanvas) {
+    constexpr int kW = 50, kH = 40;
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> xs(0, kW - 1);
+    std::uniform_int_distribution<int> ys(0, kH - 1);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int x1 = xs(random), y1 = ys(random), x2 = xs(random), y2 = ys(random);
+        const int pen = trial % 3 == 0 ? 1 : 0;
+        SCOPED_TRACE(testing::Message()
+                     << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ") pen " << pen);
+        plot_test::TestCanvas fast = make_canvas(kW, kH);
+        kov2D_SetPenSize(pen);
+        kov2D_DrawLine(x1, y1, x2, y2);
+        plot_test::TestCanvas clipped = make_canvas(kW, kH);
+        kov2D_SetPenSize(pen);
+        kov2D_ClippedLine(x1, y1, x2, y2);
+        ASSERT_EQ(fast.bytes, clipped.bytes);
+    }
+}
+
+}  // namespace

@@ -5,13 +5,13 @@
 namespace {
 
 // Reference constants of the release.
-constexpr double kTc = 647.096;                    // critical temperature, K
-constexpr double kPc = 22064000.0;                 // critical pressure, Pa
-constexpr double kRhoc = 322.0;                    // critical density, kg/m3
-constexpr double kAlpha0 = 1000.0;                 // J/kg
-constexpr double kPhi0 = 1.5453657571674064;       // alpha0 / Tc, J/(kg K)
-constexpr double kDAlpha = -1135.905627715;        // additive constant of alpha
-constexpr double kDPhi = 2319.5246;                // additive constant of phi
+constexpr double kTc = 647.096;               // critical temperature, K
+constexpr double kPc = 22064000.0;            // critical pressure, Pa
+constexpr double kRhoc = 322.0;               // critical density, kg/m3
+constexpr double kAlpha0 = 1000.0;            // J/kg
+constexpr double kPhi0 = 1.5453657571674064;  // alpha0 / Tc, J/(kg K)
+constexpr double kDAlpha = -1135.905627715;   // additive constant of alpha
+constexpr double kDPhi = 2319.5246;           // additive constant of phi
 
 // clang-format off
 // Vapour-pressure equation: ln(p/pc) = (Tc/T) (a1 tau + a2 tau^1.5 + ... + a6 tau^7.5).
@@ -39,8 +39,8 @@ struct Term {
     double power = 0.0;  // of ten
 };
 struct FitRange {
-    double lower = 0.0;  // Pa, excluded
-    double upper = 0.0;  // Pa, included
+    double lower = 0.0;   // Pa, excluded
+    double upper = 0.0;   // Pa, included
     Term c3, c2, c1, c0;  // c2 is subtracted
 };
 
@@ -96,9 +96,9 @@ double sat_vapor_volume(double t) { return 1.0 / sat_vapor_density(t); }
 double sat_alpha(double t) {
     double theta = t / kTc;
     // Every power by pow, theta^1 included.
-    return kAlpha0 * (kDAlpha + d1 * std::pow(theta, -19.0) + d2 * std::pow(theta, 1.0) +
-                      d3 * std::pow(theta, 4.5) + d4 * std::pow(theta, 5.0) +
-                      d5 * std::pow(theta, 54.5));
+    return kAlpha0 *
+           (kDAlpha + d1 * std::pow(theta, -19.0) + d2 * std::pow(theta, 1.0) +
+            d3 * std::pow(theta, 4.5) + d4 * std::pow(theta, 5.0) + d5 * std::pow(theta, 54.5));
 }
 
 double sat_phi(double t) {

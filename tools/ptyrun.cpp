@@ -16,18 +16,19 @@
 // Exit status: the program's, when the script ran through; 125 when a wait timed
 // out, the script is bad or the program died of a signal.
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <string>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,16 +38,16 @@ constexpr auto kWaitLimit = std::chrono::seconds(10);
 struct Session {
     int master = -1;
     pid_t child = -1;
-    std::string screen;        // everything read from the terminal so far
-    size_t matchedUpTo = 0;    // expect searches after this offset
-    bool closed = false;       // the program closed its side of the terminal
+    std::string screen;      // everything read from the terminal so far
+    size_t matchedUpTo = 0;  // expect searches after this offset
+    bool closed = false;     // the program closed its side of the terminal
 };
 Session session;
 
 // Reads what the program has written, waiting up to timeoutMs for it.
 void pump(int timeoutMs) {
     if (session.closed) return;
-    struct pollfd pfd {session.master, POLLIN, 0};
+    pollfd pfd{session.master, POLLIN, 0};
     if (poll(&pfd, 1, timeoutMs) <= 0) return;
     char buffer[4096];
     ssize_t got = read(session.master, buffer, sizeof buffer);
@@ -115,7 +116,8 @@ bool run_line(const std::string& raw, int number) {
     std::string text = space == std::string::npos ? "" : unescape(raw.substr(space + 1));
     bool ok = false;
     if (command == "expect") {
-        ok = wait_until([&] { return session.screen.find(text, session.matchedUpTo) != std::string::npos; });
+        ok = wait_until(
+            [&] { return session.screen.find(text, session.matchedUpTo) != std::string::npos; });
         if (ok) session.matchedUpTo = session.screen.find(text, session.matchedUpTo) + text.size();
     } else if (command == "line" || command == "key") {
         bool wanted = command == "line";

@@ -1,6 +1,11 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,14 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,10 +59,10 @@ constexpr const char* kPrompt = "n? ";
 // stream still holds after the read.
 struct DoubleCase {
     const char* input;
-    int status;      // 1 read, 0 end of input
-    double value;    // expected when status is 1
+    int status;    // 1 read, 0 end of input
+    double value;  // expected when status is 1
     int prompts;
-    int nextChar;    // the next character left in the stream (EOF: none)
+    int nextChar;  // the next character left in the stream (EOF: none)
 };
 
 TEST(ConsoleReadDouble, ReadsRepromptsAndStopsAtEndOfInput) {
@@ -77,9 +76,9 @@ TEST(ConsoleReadDouble, ReadsRepromptsAndStopsAtEndOfInput) {
         {"1e999\n", 1, kInf, 1, '\n'},                  // overflow reads as infinity
         {"", 0, 0.0, 1, EOF},
         {" \n \n", 0, 0.0, 1, EOF},
-        {"abc", 0, 0.0, 1, EOF},                        // bad last line without a line end
+        {"abc", 0, 0.0, 1, EOF},  // bad last line without a line end
         {"abc\n", 0, 0.0, 2, EOF},
-        {"abc\nxyz\n", 0, 0.0, 3, EOF},                 // one prompt per line, then stop
+        {"abc\nxyz\n", 0, 0.0, 3, EOF},  // one prompt per line, then stop
     };
     for (const DoubleCase& c : kCases) {
         SCOPED_TRACE(c.input);
@@ -127,12 +126,12 @@ TEST(ConsoleReadInt, ClampsOverflowAndRepromptsLikeTheDoubleRead) {
     constexpr IntCase kCases[] = {
         {"17\n", 1, 17, 1, '\n'},
         {"\n  -5\n", 1, -5, 1, '\n'},
-        {"4.9\n", 1, 4, 1, '.'},                         // %d stops at the point
+        {"4.9\n", 1, 4, 1, '.'},  // %d stops at the point
         {"2147483647\n", 1, INT_MAX, 1, '\n'},
         {"-2147483648\n", 1, INT_MIN, 1, '\n'},
-        {"2147483648\n", 1, INT_MAX, 1, '\n'},           // one past int: clamped, never wrapped
+        {"2147483648\n", 1, INT_MAX, 1, '\n'},  // one past int: clamped, never wrapped
         {"-3000000000\n", 1, INT_MIN, 1, '\n'},
-        {"99999999999999999999999\n", 1, INT_MAX, 1, '\n'},   // past long as well
+        {"99999999999999999999999\n", 1, INT_MAX, 1, '\n'},  // past long as well
         {"-99999999999999999999999\n", 1, INT_MIN, 1, '\n'},
         {"x\n8\n", 1, 8, 2, '\n'},
         {"", 0, 0, 1, EOF},
@@ -200,7 +199,7 @@ struct Child {
 // Reads what the child wrote, waiting up to timeoutMs.
 void pump(Child& child, int timeoutMs) {
     if (child.closed) return;
-    struct pollfd pfd {child.from, POLLIN, 0};
+    pollfd pfd{child.from, POLLIN, 0};
     if (poll(&pfd, 1, timeoutMs) <= 0) return;
     char buffer[1024];
     ssize_t got = read(child.from, buffer, sizeof buffer);
@@ -312,7 +311,7 @@ TEST(ConsoleReadKeyAtTerminal, DiscardsTypeAheadAndReadsOneKeyWithoutEcho) {
         int n = 0;
         console_read_int("n? ", &n);
         // Wait until the typed-ahead line is there, so it surely has to be dropped.
-        struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
         poll(&pfd, 1, 5000);
         int key = console_read_key();
         struct termios mode {};

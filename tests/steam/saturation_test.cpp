@@ -160,11 +160,11 @@ TEST(SatTemperature, ChoosesTheRangeBelowAtEachBound) {
     constexpr double kJustAbove2250 = 0x1.1940000000001p+11;
     constexpr double kJustAbove12500 = 0x1.86a0000000001p+13;
     const FitCase kCases[] = {
-        {614.0, 0.0},                    // lower bound of range 1 excluded
+        {614.0, 0.0},  // lower bound of range 1 excluded
         {kJustAbove614, 273.22703544185134},
-        {2250.0, 293.16412412500006},    // range 1 (upper bound included)
+        {2250.0, 293.16412412500006},          // range 1 (upper bound included)
         {kJustAbove2250, 292.85490857765626},  // range 2
-        {12500.0, 324.6832007812499},    // range 2
+        {12500.0, 324.6832007812499},          // range 2
         {kJustAbove12500, 323.7491077734375},  // range 3
         {68500.0, 363.25200079323747},
         {std::nextafter(68500.0, 1e9), 363.0202515882107},

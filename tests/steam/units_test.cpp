@@ -33,9 +33,9 @@ TEST(FahrenheitToKelvin, FollowsTheFixedEvaluationOrder) {
 
 TEST(KelvinToFahrenheit, FollowsTheFixedEvaluationOrder) {
     constexpr Conversion kCases[] = {
-        {273.15, 32.0},                    // 0 * 1.8 + 32
-        {0.0, -0x1.cbab851eb851ep+8},      // -459.66999999999996, what 0 K prints as
-        {373.15, 0x1.a800000000000p+7},    // 212
+        {273.15, 32.0},                  // 0 * 1.8 + 32
+        {0.0, -0x1.cbab851eb851ep+8},    // -459.66999999999996, what 0 K prints as
+        {373.15, 0x1.a800000000000p+7},  // 212
         {647.096, 0x1.608d288ce703cp+9},
     };
     for (const Conversion& c : kCases) {

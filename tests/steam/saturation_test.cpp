@@ -156,31 +156,42 @@ struct FitCase {
 };
 
 TEST(SatTemperature, ChoosesTheRangeBelowAtEachBound) {
-    const double kJustAbove614 = std::nextafter(614.0, 1e9);
-    constexpr double kJustAbove2250 = 0x1.1940000000001p+11;
-    constexpr double kJustAbove12500 = 0x1.86a0000000001p+13;
+    auto below = [](double p) { return std::nextafter(p, 0.0); };
+    auto above = [](double p) { return std::nextafter(p, 1e9); };
     const FitCase kCases[] = {
+        {below(614.0), 0.0},
         {614.0, 0.0},  // lower bound of range 1 excluded
-        {kJustAbove614, 273.22703544185134},
-        {2250.0, 293.16412412500006},          // range 1 (upper bound included)
-        {kJustAbove2250, 292.85490857765626},  // range 2
-        {12500.0, 324.6832007812499},          // range 2
-        {kJustAbove12500, 323.7491077734375},  // range 3
+        {above(614.0), 273.22703544185134},
+        {below(2250.0), 293.164124125},
+        {2250.0, 293.16412412500006},         // range 1: the upper bound belongs to it
+        {above(2250.0), 292.85490857765626},  // range 2, a fraction of a kelvin lower
+        {12500.0, 324.6832007812499},         // range 2
+        {above(12500.0), 323.7491077734375},  // range 3
         {68500.0, 363.25200079323747},
-        {std::nextafter(68500.0, 1e9), 363.0202515882107},
+        {above(68500.0), 363.0202515882107},
         {355000.0, 413.1598245602499},
-        {std::nextafter(355000.0, 1e9), 413.0593364484188},
+        {above(355000.0), 413.0593364484188},
         {1700000.0, 478.04664755000005},
-        {std::nextafter(1700000.0, 1e9), 478.03052617469984},
+        {above(1700000.0), 478.03052617469984},
         {7350000.0, 562.8294930254622},
-        {std::nextafter(7350000.0, 1e9), 562.5601505963024},
+        {above(7350000.0), 562.5601505963024},
+        {below(22070000.0), 647.372773599949},
         {22070000.0, 647.372773599949},  // upper bound of range 7 included
-        {std::nextafter(22070000.0, 1e9), 0.0},
+        {above(22070000.0), 0.0},
     };
     for (const FitCase& c : kCases) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << c.p);
         EXPECT_EQ(sat_temperature(c.p), c.t);
     }
+}
+
+// p^2 is the general power function's, not the product p*p that a compiler
+// may put in its place: for this pressure (51.115 psia) glibc's pow(p, 2.0)
+// and p*p differ in the last bit, and the result with the product would be
+// 412.8273651419363.
+TEST(SatTemperature, SquaresWithTheGeneralPowerFunction) {
+    constexpr double kPressure = 51.115 * 6894.757;  // Pa, as steamprops converts it
+    EXPECT_EQ(sat_temperature(kPressure), 412.82736514193624);
 }
 
 TEST(SatTemperature, IsZeroOutsideTheFit) {

@@ -1,0 +1,335 @@
+#include "plot/bmp.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "plot/canvas.h"
+#include "plot_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// count bytes of the file from offset on.
+Bytes read_range(const fs::path& path, std::size_t offset, std::size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    Bytes b(count);
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(count));
+    b.resize(static_cast<std::size_t>(in.gcount()));
+    return b;
+}
+
+// Where a program of that name is found on the search path, or "" when not.
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+// A fresh folder for one test, in the test's own working directory.
+fs::path fresh_folder() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path folder =
+        fs::path("bmp") / (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The header of the demo's 6000 x 4800 picture, written out by hand:
+// 86400000 = 0x05265C00 pixel bytes, 86400056 = 0x05265C38 in the file.
+constexpr unsigned char kDemoHeader[kBmpHeaderBytes] = {
+    'B',  'M',                                                   // signature
+    0x38, 0x5C, 0x26, 0x05,                                      // file size
+    0,    0,    0,    0,                                         // reserved
+    56,   0,    0,    0,                                         // pixel data offset
+    40,   0,    0,    0,                                         // information header size
+    0x70, 0x17, 0,    0,                                         // width 6000
+    0xC0, 0x12, 0,    0,                                         // height 4800
+    1,    0,                                                     // planes
+    24,   0,                                                     // bits per pixel
+    0,    0,    0,    0,                                         // no compression
+    0x00, 0x5C, 0x26, 0x05,                                      // image size
+    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // resolutions, colours
+    0,    0,                                                     // filler: the data starts at 56
+};
+
+TEST(KovBMPBuildHeader, DemoHeaderFieldByField) {
+    EXPECT_EQ(kovBMP_BuildHeader(6000, 4800, nullptr), 56);
+    unsigned char header[kBmpHeaderBytes + 4];
+    std::fill(std::begin(header), std::end(header), 0xEE);
+    EXPECT_EQ(kovBMP_BuildHeader(6000, 4800, header), 56);
+    for (int i = 0; i < kBmpHeaderBytes; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(header[i], kDemoHeader[i]);
+    }
+    EXPECT_EQ(header[kBmpHeaderBytes], 0xEE);  // nothing written past 56 bytes
+}
+
+struct SizeCase {
+    int width;
+    int height;
+    std::uint32_t imageSize;  // rows padded to 4 bytes, |height| rows
+};
+
+const SizeCase kSizes[] = {
+    {1, 1, 4},
+    {2, 1, 8},
+    {3, 2, 24},
+    {4, 3, 36},
+    {5, 3, 48},
+    {4, -3, 36},  // a negative height counts by its absolute value
+    {6000, -4800, 86400000},
+};
+
+TEST(KovBMPBuildHeader, SizesCountPaddedRowsAndKeepTheHeightsSign) {
+    for (const SizeCase& s : kSizes) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        Bytes header(kBmpHeaderBytes);
+        kovBMP_BuildHeader(s.width, s.height, header.data());
+        EXPECT_EQ(get32(header, 34), s.imageSize);
+        EXPECT_EQ(get32(header, 2), s.imageSize + 56);
+        EXPECT_EQ(get32(header, 18), static_cast<std::uint32_t>(s.width));
+        EXPECT_EQ(get32(header, 22), static_cast<std::uint32_t>(s.height));  // stored as given
+    }
+}
+
+// Paints a picture given as text art, one character per pixel: '#' in red
+// 0xFF0000, anything else in blue 0x0000FF.
+plot_test::TestCanvas paint(const std::vector<std::string>& art) {
+    const int width = static_cast<int>(art[0].size());
+    const int height = static_cast<int>(art.size());
+    plot_test::TestCanvas c = plot_test::make_canvas(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            kov2D_SetColor(art[y][x] == '#' ? 0xFF0000 : 0x0000FF);
+            kov2D_PlotPixel(x, y);
+        }
+    }
+    return c;
+}
+
+// The file's pixel data for the art, built by the format's rules: bottom row
+// first, blue, green, red per pixel, rows padded with zeros to 4 bytes.
+Bytes expected_data(const std::vector<std::string>& art) {
+    Bytes data;
+    for (auto row = art.rbegin(); row != art.rend(); ++row) {
+        for (char pixel : *row) {
+            const Bytes bgr = pixel == '#' ? Bytes{0x00, 0x00, 0xFF} : Bytes{0xFF, 0x00, 0x00};
+            data.insert(data.end(), bgr.begin(), bgr.end());
+        }
+        while (data.size() % 4 != 0) data.push_back(0);
+    }
+    return data;
+}
+
+// An asymmetric 'F' catches swapped channels and flipped rows and columns; the
+// width-5 one needs one padding byte per row.
+const std::vector<std::vector<std::string>> kPictures = {
+    {"###.", "#...", "##..", "#...", "#..."},
+    {"####.", "#....", "###..", "#....", "#...."},
+    {"#"},
+    {"##.", "#..", ".#."},
+};
+
+TEST(KovBMPSave, WritesHeaderThenBottomUpBgrRows) {
+    const fs::path folder = fresh_folder();
+    for (const auto& art : kPictures) {
+        SCOPED_TRACE(art[0]);
+        plot_test::TestCanvas c = paint(art);
+        const std::string base = (folder / "F").string();
+        ASSERT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), 0);
+        const Bytes file = read_file(base + ".bmp");
+        Bytes header(kBmpHeaderBytes);
+        kovBMP_BuildHeader(c.width, c.height, header.data());
+        ASSERT_GE(file.size(), header.size());
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + kBmpHeaderBytes), header);
+        EXPECT_EQ(Bytes(file.begin() + kBmpHeaderBytes, file.end()), expected_data(art));
+        EXPECT_EQ(file.size(), 56 + get32(header, 34));
+    }
+}
+
+// Saving leaves the canvas as it was, so a second save writes the same file.
+TEST(KovBMPSave, LeavesCanvasUnchangedAndSavesAgainIdentically) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[1]);
+    const Bytes before = c.bytes;
+    const std::string first = (folder / "first").string();
+    const std::string second = (folder / "second").string();
+    ASSERT_EQ(kovBMP_Save(first.c_str(), c.width, c.height, c.pixels()), 0);
+    EXPECT_EQ(c.bytes, before);
+    ASSERT_EQ(kovBMP_Save(second.c_str(), c.width, c.height, c.pixels()), 0);
+    EXPECT_EQ(read_file(first + ".bmp"), read_file(second + ".bmp"));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"first.bmp", "second.bmp"}));
+}
+
+// The demo's size, where 3 x width is a multiple of 4: the file is the header
+// and the buffer, 56 bytes longer than the image, no padding.
+TEST(KovBMPSave, DemoSizedPicture) {
+    const fs::path folder = fresh_folder();
+    plot_testing::reset_canvas();
+    std::vector<unsigned char> buffer(6000 * 4800 * 3 + 1);
+    kov2D_InitializeCanvas(6000, 4800, buffer.data());
+    kov2D_SetColor(0x123456);
+    kov2D_PlotPixel(0, 0);  // top left: the first pixel of the last stored row
+    kov2D_SetColor(0xABCDEF);
+    kov2D_PlotPixel(5999, 4799);  // bottom right: the last pixel of the first row
+    const std::string base = (folder / "demo").string();
+    ASSERT_EQ(kovBMP_Save(base.c_str(), 6000, 4800, buffer.data()), 0);
+    const fs::path file = base + ".bmp";
+    ASSERT_EQ(fs::file_size(file), 86400056u);
+    EXPECT_EQ(read_range(file, 0, 56), Bytes(std::begin(kDemoHeader), std::end(kDemoHeader)));
+    const std::size_t topLeft = 56 + std::size_t{4799} * 6000 * 3;
+    EXPECT_EQ(read_range(file, topLeft, 3), (Bytes{0x56, 0x34, 0x12}));
+    const std::size_t bottomRight = 56 + 5999 * 3;
+    EXPECT_EQ(read_range(file, bottomRight, 3), (Bytes{0xEF, 0xCD, 0xAB}));
+    fs::remove_all(folder);
+}
+
+// A base name longer than any fixed name buffer: deep folders make the path
+// long, and one over-long name is refused by the file system, not overflowed.
+TEST(KovBMPSave, BaseNameOfAnyLength) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[2]);
+    fs::path deep = folder;
+    for (int i = 0; i < 12; ++i) deep /= std::string(40, 'a' + i);
+    fs::create_directories(deep);
+    const std::string longBase = (deep / std::string(200, 'p')).string();
+    ASSERT_GT(longBase.size(), 600u);
+    EXPECT_EQ(kovBMP_Save(longBase.c_str(), c.width, c.height, c.pixels()), 0);
+    EXPECT_EQ(read_file(longBase + ".bmp").size(), 60u);
+
+    const std::string tooLong = (folder / std::string(300, 'q')).string();
+    EXPECT_EQ(kovBMP_Save(tooLong.c_str(), c.width, c.height, c.pixels()), -1);
+    EXPECT_NE(std::string(kovBMP_FailureReason()), "");
+}
+
+TEST(KovBMPSave, UnwritableFolderGivesMinusOneAndLeavesNothing) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    const Bytes before = c.bytes;
+    std::vector<std::string> bases = {(folder / "missing" / "pic").string(), "/proc/kovtools-pic"};
+    const fs::path readOnly = folder / "read-only";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    if (geteuid() != 0) bases.push_back((readOnly / "pic").string());  // root writes anyway
+    for (const std::string& base : bases) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), -1);
+        EXPECT_NE(std::string(kovBMP_FailureReason()), "");
+        EXPECT_FALSE(fs::exists(base + ".bmp"));
+        EXPECT_EQ(c.bytes, before);
+    }
+    EXPECT_TRUE(fs::is_empty(readOnly));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"read-only"}));
+    fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// The named file is a link to a device that is always full: every write fails.
+TEST(KovBMPSave, FullDeviceGivesMinusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    fs::create_symlink("/dev/full", folder / "full.bmp");
+    const std::string base = (folder / "full").string();
+    EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), -1);
+    EXPECT_NE(std::string(kovBMP_FailureReason()).find("No space left"), std::string::npos)
+        << kovBMP_FailureReason();
+    EXPECT_TRUE(fs::is_symlink(folder / "full.bmp"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"full.bmp"}));
+}
+
+// A write that the system cuts short (here a file-size limit, as a full disk
+// would) gives -1, and the file saved before stays as it was.
+TEST(KovBMPSave, FailedWriteKeepsThePreviousFile) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas small = paint(kPictures[0]);
+    const std::string base = (folder / "picture").string();
+    ASSERT_EQ(kovBMP_Save(base.c_str(), small.width, small.height, small.pixels()), 0);
+    const Bytes previous = read_file(base + ".bmp");
+
+    plot_test::TestCanvas large = plot_test::make_canvas(64, 48);  // 9272 bytes in the file
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 1000;  // bytes
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int result = kovBMP_Save(base.c_str(), 64, 48, large.pixels());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(std::string(kovBMP_FailureReason()).find("File too large"), std::string::npos)
+        << kovBMP_FailureReason();
+    EXPECT_EQ(read_file(base + ".bmp"), previous);
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"picture.bmp"}));
+}
+
+// ImageMagick's identify, where installed, reads our file with the right size
+// and colours: red at the top left of the 'F' and along its stem, blue at its
+// open side. Its width of 5 needs padded rows.
+TEST(KovBMPSave, OpensInAnIndependentReader) {
+    const std::string identify = find_program("identify");
+    if (identify.empty()) {
+        GTEST_SKIP() << "no independent BMP reader here (ImageMagick's identify is not installed)";
+    }
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[1]);
+    const std::string base = (folder / "F").string();
+    ASSERT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), 0);
+    // Each sampled pixel as "r,g,b" in 0..255, in a form every version prints alike.
+    std::string format = "%w %h";
+    for (const char* at : {"p{0,0}", "p{4,0}", "p{0,4}", "p{1,2}", "p{4,4}"}) {
+        format +=
+            std::string(" %[fx:255*") + at + ".r],%[fx:255*" + at + ".g],%[fx:255*" + at + ".b]";
+    }
+    const std::string command = "'" + identify + "' -format '" + format + "' '" + base + ".bmp'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char text[256] = {};
+    const std::size_t read = std::fread(text, 1, sizeof text - 1, pipe);
+    pclose(pipe);
+    EXPECT_EQ(std::string(text, read), "5 5 255,0,0 0,0,255 255,0,0 255,0,0 0,0,255");
+}
+
+}  // namespace

@@ -47,7 +47,8 @@ double frame_loop_seconds(const std::string& reportPath) {
         const std::size_t at = line.find(" main-loop time");
         if (at == std::string::npos) continue;
         int hours = 0, minutes = 0, secs = 0, hundredths = 0;
-        if (std::sscanf(line.c_str(), " | %d:%d:%d.%d", &hours, &minutes, &secs, &hundredths) == 4) {
+        if (std::sscanf(line.c_str(), " | %d:%d:%d.%d", &hours, &minutes, &secs, &hundredths) ==
+            4) {
             seconds = hours * 3600.0 + minutes * 60.0 + secs + hundredths / 100.0;
         }
     }
@@ -76,7 +77,8 @@ void BM_SurfplotWholeRun(benchmark::State& state) {
         }
         loopTotal += loop;
     }
-    state.counters["frame_loop_s"] = benchmark::Counter(loopTotal, benchmark::Counter::kAvgIterations);
+    state.counters["frame_loop_s"] =
+        benchmark::Counter(loopTotal, benchmark::Counter::kAvgIterations);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

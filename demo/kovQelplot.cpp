@@ -84,8 +84,7 @@ void draw_frame() {
             const double z2 = MandelbrotHeight(x1, y) - kHeightOffset;
             const double z3 = MandelbrotHeight(x1, y1) - kHeightOffset;
             const double z4 = MandelbrotHeight(x, y1) - kHeightOffset;
-            kov3D_DrawSurfacePatch(x, y, z1, x1, y, z2, x1, y1, z3, x, y1, z4, 0, 0, 0, 0, 255,
-                                   0);
+            kov3D_DrawSurfacePatch(x, y, z1, x1, y, z2, x1, y1, z3, x, y1, z4, 0, 0, 0, 0, 255, 0);
         }
     }
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kGlyphSide = 8;                                    // font pixels per row and column
-constexpr int kGlyphCount = 128;                                 // codes 0-127
+constexpr int kGlyphSide = 8;                                      // font pixels per row and column
+constexpr int kGlyphCount = 128;                                   // codes 0-127
 constexpr int kFontBytes = kGlyphCount * kGlyphSide * kGlyphSide;  // 8192
 
 struct TextState {

@@ -116,7 +116,8 @@ double kovTimer_FramesPerSecond(unsigned frames) {
         timer.previousTaken = 1;
     }
     const double now = kovTimer_ReadCounter();
-    const double rate = static_cast<double>(frames) * timer.frequency / (now - timer.previousReading);
+    const double rate =
+        static_cast<double>(frames) * timer.frequency / (now - timer.previousReading);
     timer.previousReading = now;
     return rate;
 }

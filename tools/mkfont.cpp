@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kGlyphs = 128;
-constexpr int kSide = 8;                           // pixels per row and rows per glyph
+constexpr int kSide = 8;                             // pixels per row and rows per glyph
 constexpr int kFontBytes = kGlyphs * kSide * kSide;  // 8192
 
 int fail(const char* path, int line, const std::string& message) {

@@ -43,7 +43,7 @@ void write_file(const char* name, const std::vector<unsigned char>& bytes) {
 }
 
 class KovText : public testing::Test {
-protected:
+   protected:
     void SetUp() override {
         plot_testing::reset_text();
         plot_testing::reset_canvas();
@@ -167,7 +167,8 @@ TEST_F(KovText, CodesAbove127AreSkipped) {
     kovText_DrawChar(0, 0, static_cast<char>(0xC1));  // 'A' + 128
     kovText_DrawString(0, 0, "\xFF\x80");
     EXPECT_EQ(count(kPaper), kWidth * kHeight);
-    kovText_DrawString(0, 0, "\x80" "A");  // the skipped code still takes its cell
+    const char skippedThenA[] = {'\x80', 'A', '\0'};
+    kovText_DrawString(0, 0, skippedThenA);  // the skipped code still takes its cell
     EXPECT_EQ(at(8, 0), kInk);
     EXPECT_EQ(at(0, 0), kPaper);
 }

@@ -21,7 +21,7 @@ std::string read_file(const char* name) {
 }
 
 class KovTimer : public testing::Test {
-protected:
+   protected:
     void SetUp() override {
         plot_testing::reset_timer();
         std::remove(kReportFile);

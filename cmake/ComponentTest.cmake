@@ -3,15 +3,18 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # add_component_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable per library; every test case becomes a CTest test
-# that runs in its own scratch directory under the build tree.
+# One GoogleTest executable per library; every test case becomes a CTest test.
+# The cases of one executable share a scratch directory under the build tree,
+# so they hold a lock on it: cases that write the same file name never race
+# under `ctest -j`, while different executables still run side by side.
 function(add_component_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_TIMEOUT 60
+                         PROPERTIES RESOURCE_LOCK ${workdir})
 endfunction()
 
 # add_transcript_test(<name> PROGRAM <target> INPUT <file.in> EXPECTED <file.out>)

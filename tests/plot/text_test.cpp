@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "plot/canvas.h"
@@ -15,7 +16,6 @@ constexpr int kHeight = 40;
 constexpr Color kPaper = 0x00FF00;  // canvas background: shows pixels text left alone
 constexpr Color kInk = 0x112233;
 constexpr Color kCell = 0xAABBCC;  // text background
-constexpr const char* kFontFile = "text_test.fon";
 
 // A test font: 'A' has ink at row 0 column 0 and at row 7 column 7, and the
 // non-ink bytes 2 and 255 at row 0 columns 1 and 2. '-', '4', '5' and '0'
@@ -42,6 +42,13 @@ void write_file(const char* name, const std::vector<unsigned char>& bytes) {
     ASSERT_EQ(std::fclose(f), 0);
 }
 
+// ctest runs the cases as processes of their own, several at a time, in one
+// working directory: each case names its files after itself.
+std::string file_for_this_test(const char* suffix) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name() + suffix;
+}
+
 class KovText : public testing::Test {
    protected:
     void SetUp() override {
@@ -52,15 +59,15 @@ class KovText : public testing::Test {
         kov2D_SetPenSize(0);
         kov2D_SetBackgroundColor(kPaper);
         kov2D_ClearCanvas();
-        write_file(kFontFile, test_font());
-        ASSERT_EQ(kovText_LoadFont(kFontFile), 1);
+        write_file(fontFile.c_str(), test_font());
+        ASSERT_EQ(kovText_LoadFont(fontFile.c_str()), 1);
         kovText_SetColor(kInk);
         kovText_SetBackgroundColor(kCell);
     }
     void TearDown() override {
         plot_testing::reset_canvas();
         plot_testing::reset_text();
-        std::remove(kFontFile);
+        std::remove(fontFile.c_str());
     }
 
     Color at(int x, int y) const {
@@ -75,6 +82,7 @@ class KovText : public testing::Test {
     }
 
     std::vector<unsigned char> pixels;
+    const std::string fontFile = file_for_this_test(".fon");
 };
 
 TEST_F(KovText, ScaleFourMakesEachFontPixelAFourByFourBlock) {
@@ -199,9 +207,10 @@ TEST_F(KovText, TextIsClippedAtTheCanvasEdges) {
 TEST_F(KovText, LoadFontKeepsTheTableWhenTheFileIsMissingOrShort) {
     EXPECT_EQ(kovText_LoadFont("no_such_font.fon"), 0);
     std::vector<unsigned char> shortFont(64 + 8, 1);  // glyph 0 and row 0 of glyph 1
-    write_file("short.fon", shortFont);
-    EXPECT_EQ(kovText_LoadFont("short.fon"), 1);
-    std::remove("short.fon");
+    const std::string shortFile = file_for_this_test(".short.fon");
+    write_file(shortFile.c_str(), shortFont);
+    EXPECT_EQ(kovText_LoadFont(shortFile.c_str()), 1);
+    std::remove(shortFile.c_str());
     kovText_SetOpaque(0);
     kovText_DrawChar(0, 0, 'A');
     kovText_DrawChar(10, 0, '\x01');

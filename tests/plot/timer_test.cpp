@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,12 +21,35 @@ std::string read_file(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// ctest runs each case as a process of its own, several at a time, in one
+// working directory; the report file has a fixed name, so each case works in
+// a fresh folder named after it and removes it at the end.
+class ScratchFolder {
+   public:
+    ScratchFolder() {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::string(info->test_suite_name()) + "." + info->name() + ".work";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    ~ScratchFolder() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+   private:
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+};
+
 class KovTimer : public testing::Test {
    protected:
-    void SetUp() override {
-        plot_testing::reset_timer();
-        std::remove(kReportFile);
-    }
+    void SetUp() override { plot_testing::reset_timer(); }
     void TearDown() override { plot_testing::reset_timer(); }
 
     // Runs kovTimer_PrintStatistics and returns the report as filed (without
@@ -40,6 +64,8 @@ class KovTimer : public testing::Test {
         if (!filed.empty()) filed.pop_back();
         return filed;
     }
+
+    ScratchFolder scratch;
 
     // Starts a timer at tick 5000 of a 100-tick-per-second counter, counts
     // `frames` frames and stops `ticks` later.
@@ -194,12 +220,12 @@ TEST_F(KovTimer, LongTitleIsCutNotOverflowed) {
 }
 
 TEST(KovFileAppendText, AppendsTheTextAndOneNewline) {
+    ScratchFolder scratch;
     const char* name = "append_test.txt";
     std::remove(name);
-    EXPECT_EQ(kovFile_AppendText(name, "ab\ncd"), 0);
+    EXPECT_EQ(kovFile_AppendText(name, "ab\ncd"), 0);  // created
     EXPECT_EQ(kovFile_AppendText(name, ""), 0);
     EXPECT_EQ(read_file(name), "ab\ncd\n\n");
-    std::remove(name);
 }
 
 TEST(KovFileAppendText, UnopenableFileIsReportedOnStandardError) {

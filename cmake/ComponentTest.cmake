@@ -42,3 +42,22 @@ function(add_transcripts program dir)
                             PROGRAM ${program} INPUT ${input} EXPECTED ${dir}/${case}.out)
     endforeach()
 endfunction()
+
+# add_pty_sessions(<program-target> <dir>): one test per <dir>/<case>.script,
+# played by tools/ptyrun against the program at a pseudo-terminal; what the
+# screen shows must equal <dir>/<case>.out (echo and "\r\n" included).
+function(add_pty_sessions program dir)
+    file(GLOB scripts CONFIGURE_DEPENDS ${dir}/*.script)
+    foreach(script IN LISTS scripts)
+        get_filename_component(case ${script} NAME_WE)
+        add_test(NAME ${program}.pty.${case}
+                 COMMAND ${CMAKE_COMMAND}
+                         -DPTYRUN=$<TARGET_FILE:ptyrun>
+                         -DPROGRAM=$<TARGET_FILE:${program}>
+                         -DSCRIPT=${script}
+                         -DEXPECTED=${dir}/${case}.out
+                         -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/pty/${case}.actual
+                         -P ${PROJECT_SOURCE_DIR}/cmake/RunPty.cmake)
+        set_tests_properties(${program}.pty.${case} PROPERTIES TIMEOUT 60)
+    endforeach()
+endfunction()

@@ -175,7 +175,7 @@ TEST(Kov3DDrawSurfacePatch, ZeroLengthEdge) {
 
     // Every edge of a point cell has no length: four messages on one line.
     const Cell point = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    demo_angle_canvas();
+    plot_test::TestCanvas p = demo_angle_canvas();
     EXPECT_EQ(draw(point, {}),
               "zero-length vectorzero-length vectorzero-length vectorzero-length vector");
 }

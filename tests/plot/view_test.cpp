@@ -49,7 +49,7 @@ bool same_view(const ViewState& a, const ViewState& b) {
 }
 
 TEST(Kov3DInitializePrism, DemoViewValues) {
-    make_canvas(4, 4);
+    plot_test::TestCanvas canvas = make_canvas(4, 4);
     EXPECT_EQ(init_demo_view(), 1);
     const ViewState& v = plot_testing::view();
     EXPECT_DOUBLE_EQ(v.boxCenter.x, (-2.5 + 1.15) / 2);
@@ -89,7 +89,7 @@ TEST(Kov3DProjectPoint, DemoBoxCentreLandsOnCanvasCentre) {
 }
 
 TEST(Kov3DInitializePrism, SwappedCornersGiveTheSameView) {
-    make_canvas(4, 4);
+    plot_test::TestCanvas canvas = make_canvas(4, 4);
     init_demo_view();
     const ViewState sorted = plot_testing::view();
     plot_testing::reset_view();
@@ -110,7 +110,7 @@ constexpr FlatBox kFlatBoxes[] = {
 };
 
 TEST(Kov3DInitializePrism, FlatBoxIsRefusedAndTheViewKept) {
-    make_canvas(21, 21);
+    plot_test::TestCanvas canvas = make_canvas(21, 21);
     init_straight_view();
     const ViewState before = plot_testing::view();
     for (const FlatBox& b : kFlatBoxes) {
@@ -128,14 +128,14 @@ TEST(Kov3DInitializePrism, FlatBoxIsRefusedAndTheViewKept) {
 }
 
 TEST(Kov3DInitializePrism, KeepsBoxOnlyOnRequest) {
-    make_canvas(4, 4);
+    plot_test::TestCanvas canvas = make_canvas(4, 4);
     init_straight_view();
     EXPECT_EQ(plot_testing::view().boxRecorded, 0);
     EXPECT_EQ(plot_testing::view().boxMax.x, 0.0);
 }
 
 TEST(Kov3DInitializePrism, AzimuthAndElevationZeroLookAlongPlusY) {
-    make_canvas(4, 4);
+    plot_test::TestCanvas canvas = make_canvas(4, 4);
     init_straight_view();
     const Vector3& v = plot_testing::view().viewerDirection;
     EXPECT_NEAR(v.x, 0.0, 1e-15);
@@ -144,7 +144,7 @@ TEST(Kov3DInitializePrism, AzimuthAndElevationZeroLookAlongPlusY) {
 }
 
 TEST(Kov3DInitializePrism, NonFiniteAngleGivesZeroLengthMessage) {
-    make_canvas(4, 4);
+    plot_test::TestCanvas canvas = make_canvas(4, 4);
     testing::internal::CaptureStdout();
     EXPECT_EQ(kov3D_InitializePrism(-1, -1, -1, 1, 1, 1, 0, 1.0, kNaN, 0.0, -5.0, 100.0), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "zero-length vector");
@@ -173,7 +173,7 @@ const ProjectCase kProjections[] = {
 };
 
 TEST(Kov3DProjectPoint, TruncatesAndSaturates) {
-    make_canvas(21, 21);
+    plot_test::TestCanvas canvas = make_canvas(21, 21);
     init_straight_view();
     for (const ProjectCase& c : kProjections) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "plot/internal.h"
 #include "plot/memory.h"
@@ -95,9 +96,16 @@ void kov2D_ClearCanvas() {
     // background colour whatever the brush size, so the pixels are written
     // directly; a negative brush plots nothing at all.
     const Canvas& c = state.canvas;
-    if (c.brushHalfWidth < 0 || c.brushHalfHeight < 0) return;
-    for (int o = 0; o + 2 < state.writableBytes; o += 3)
+    if (c.brushHalfWidth < 0 || c.brushHalfHeight < 0 || state.writableBytes == 0) return;
+    write_pixel(c.pixels, c.backgroundColor);
+    const unsigned char* first = c.pixels;
+    if (first[0] == first[1] && first[1] == first[2]) {  // white, black, grey: one byte value
+        std::memset(c.pixels, first[0], static_cast<std::size_t>(state.writableBytes));
+        return;
+    }
+    for (int o = 3; o + 2 < state.writableBytes; o += 3) {
         write_pixel(c.pixels + o, c.backgroundColor);
+    }
 }
 
 int kov2D_PixelOffset(int x, int y) {

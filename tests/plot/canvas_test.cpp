@@ -169,18 +169,22 @@ TEST(Kov2DPlotAtOffset, SkipsOffsetsOutsideTheBuffer) {
     EXPECT_TRUE(c.guards_intact());
 }
 
+// Every pixel takes the background colour (white: every byte 0xFF).
 TEST(Kov2DClearCanvas, PaintsBackgroundAndKeepsPen) {
-    for (int penSize : {0, 2}) {
-        SCOPED_TRACE(penSize);
-        plot_test::TestCanvas c = make_canvas(7, 5);
-        kov2D_SetColor(0x010203);
-        kov2D_SetPenSize(penSize);
-        kov2D_SetBackgroundColor(0xFFFFFF);
-        kov2D_ClearCanvas();
-        EXPECT_TRUE(std::all_of(c.pixels(), c.pixels() + c.pixel_bytes(),
-                                [](unsigned char b) { return b == 0xFF; }));
-        EXPECT_EQ(plot_testing::canvas().penColor, 0x010203);
-        EXPECT_TRUE(c.guards_intact());
+    for (Color background : {0xFFFFFF, 0x123456}) {
+        for (int penSize : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << std::hex << background << " pen " << penSize);
+            plot_test::TestCanvas c = make_canvas(7, 5);
+            kov2D_SetColor(0x010203);
+            kov2D_SetPenSize(penSize);
+            kov2D_SetBackgroundColor(background);
+            kov2D_ClearCanvas();
+            for (int x = 0; x < 7; ++x) {
+                for (int y = 0; y < 5; ++y) ASSERT_EQ(c.at(x, y), background) << x << "," << y;
+            }
+            EXPECT_EQ(plot_testing::canvas().penColor, 0x010203);
+            EXPECT_TRUE(c.guards_intact());
+        }
     }
     // With a negative pen size no plot writes anything, clearing included.
     plot_test::TestCanvas c = make_canvas(7, 5);

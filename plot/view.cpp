@@ -24,6 +24,23 @@ void sort_pair(double& a, double& b) {
     if (b < a) std::swap(a, b);
 }
 
+struct Pixel {
+    int x = 0;
+    int y = 0;
+};
+
+// Projects the corners, then draws the closed outline P1->P2, P2->P3, ...,
+// Pn->P1, each line from the first-named corner to the second.
+void project_outline(const Vector3* corners, Pixel* pixels, int count) {
+    for (int i = 0; i < count; ++i) {
+        kov3D_ProjectPoint(corners[i].x, corners[i].y, corners[i].z, &pixels[i].x, &pixels[i].y);
+    }
+    for (int i = 0; i < count; ++i) {
+        const Pixel& to = pixels[(i + 1) % count];
+        kov2D_DrawLine(pixels[i].x, pixels[i].y, to.x, to.y);
+    }
+}
+
 }  // namespace
 
 const ViewState& plot_internal::view() { return currentView; }
@@ -111,41 +128,27 @@ void kov3D_ProjectPoint(double x, double y, double z, int* px, int* py) {
 
 void kov3D_DrawTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                         double y3, double z3) {
-    int ax, ay, bx, by, cx, cy;
-    kov3D_ProjectPoint(x1, y1, z1, &ax, &ay);
-    kov3D_ProjectPoint(x2, y2, z2, &bx, &by);
-    kov3D_ProjectPoint(x3, y3, z3, &cx, &cy);
-    kov2D_DrawLine(ax, ay, bx, by);
-    kov2D_DrawLine(bx, by, cx, cy);
-    kov2D_DrawLine(cx, cy, ax, ay);
+    const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
+    Pixel pixels[3];
+    project_outline(corners, pixels, 3);
 }
 
 void kov3D_FillTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                         double y3, double z3) {
-    int ax, ay, bx, by, cx, cy;
-    kov3D_ProjectPoint(x1, y1, z1, &ax, &ay);
-    kov3D_ProjectPoint(x2, y2, z2, &bx, &by);
-    kov3D_ProjectPoint(x3, y3, z3, &cx, &cy);
+    const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
+    Pixel pixels[3];
     // The outline first: its pixels follow the line stepping and the fill's the
     // crossing rounding, so together they close the triangle's border.
-    kov2D_DrawLine(ax, ay, bx, by);
-    kov2D_DrawLine(bx, by, cx, cy);
-    kov2D_DrawLine(cx, cy, ax, ay);
-    kov2D_BeginPolygon(ax, ay);
-    kov2D_AddPolygonVertex(bx, by);
-    kov2D_AddPolygonVertex(cx, cy);
+    project_outline(corners, pixels, 3);
+    kov2D_BeginPolygon(pixels[0].x, pixels[0].y);
+    kov2D_AddPolygonVertex(pixels[1].x, pixels[1].y);
+    kov2D_AddPolygonVertex(pixels[2].x, pixels[2].y);
     kov2D_FillPolygon();
 }
 
 void kov3D_DrawQuad(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                     double y3, double z3, double x4, double y4, double z4) {
-    int ax, ay, bx, by, cx, cy, dx, dy;
-    kov3D_ProjectPoint(x1, y1, z1, &ax, &ay);
-    kov3D_ProjectPoint(x2, y2, z2, &bx, &by);
-    kov3D_ProjectPoint(x3, y3, z3, &cx, &cy);
-    kov3D_ProjectPoint(x4, y4, z4, &dx, &dy);
-    kov2D_DrawLine(ax, ay, bx, by);
-    kov2D_DrawLine(bx, by, cx, cy);
-    kov2D_DrawLine(cx, cy, dx, dy);
-    kov2D_DrawLine(dx, dy, ax, ay);
+    const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}, {x4, y4, z4}};
+    Pixel pixels[4];
+    project_outline(corners, pixels, 4);
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "plot/canvas.h"
@@ -22,9 +23,44 @@ struct LineCase {
     Pixels expected;
 };
 
+std::string describe(const LineCase& l) {
+    return (testing::Message() << "(" << l.x1 << ", " << l.y1 << ") - (" << l.x2 << ", " << l.y2
+                               << ")")
+        .GetString();
+}
+
+// 400 lines with endpoints drawn from the given ranges, the same on every run.
+std::vector<LineCase> random_lines(unsigned seed, int xLow, int xHigh, int yLow, int yHigh) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> xs(xLow, xHigh);
+    std::uniform_int_distribution<int> ys(yLow, yHigh);
+    std::vector<LineCase> lines(400);
+    for (LineCase& l : lines) {
+        l.x1 = xs(random);
+        l.y1 = ys(random);
+        l.x2 = xs(random);
+        l.y2 = ys(random);
+    }
+    return lines;
+}
+
 Pixels concat(Pixels a, const Pixels& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// (0, 0), (1, 1), ... (last, last).
+Pixels diagonal(int last) {
+    Pixels p;
+    for (int i = 0; i <= last; ++i) p.push_back({i, i});
+    return p;
+}
+
+// (last, 0), (last - 1, 1), ... (0, last).
+Pixels antidiagonal(int last) {
+    Pixels p;
+    for (int i = 0; i <= last; ++i) p.push_back({last - i, i});
+    return p;
 }
 
 Pixels column_span(int x, int from, int to) {
@@ -53,65 +89,19 @@ const LineCase kLines[] = {
     {-10, -1, 10, -3, {}},                // wholly above
     {-5, -5, -1, 100, {}},                // both endpoints left of the canvas
     {11, -3, 11, 30, column_span(11, 0, 11)},
-    {-2,
-     13,
-     13,
-     -2,
-     {{0, 11},
-      {1, 10},
-      {2, 9},
-      {3, 8},
-      {4, 7},
-      {5, 6},
-      {6, 5},
-      {7, 4},
-      {8, 3},
-      {9, 2},
-      {10, 1},
-      {11, 0}}},
+    {-2, 13, 13, -2, antidiagonal(11)},  // x = 11 - y
     // Beyond +-32767 the 16.16 products need more than 32 bits.
     {-40000, 5, 40000, 5, row_span(5, 0, 11)},
-    {-40000,
-     -40000,
-     40000,
-     40000,
-     {{0, 0},
-      {1, 1},
-      {2, 2},
-      {3, 3},
-      {4, 4},
-      {5, 5},
-      {6, 6},
-      {7, 7},
-      {8, 8},
-      {9, 9},
-      {10, 10},
-      {11, 11}}},
+    {-40000, -40000, 40000, 40000, diagonal(11)},
     {INT_MIN, 3, INT_MAX, 3, row_span(3, 0, 11)},
-    {INT_MIN,
-     INT_MIN,
-     INT_MAX,
-     INT_MAX,
-     {{0, 0},
-      {1, 1},
-      {2, 2},
-      {3, 3},
-      {4, 4},
-      {5, 5},
-      {6, 6},
-      {7, 7},
-      {8, 8},
-      {9, 9},
-      {10, 10},
-      {11, 11}}},
+    {INT_MIN, INT_MIN, INT_MAX, INT_MAX, diagonal(11)},
     // Step 65535, one short of a diagonal: near x = 0 the line runs at y = x - 32768.
     {INT_MIN, INT_MIN, INT_MAX, INT_MAX - 1, {}},
 };
 
 TEST(Kov2DDrawLine, FollowsTheSteppingRule) {
     for (const LineCase& l : kLines) {
-        SCOPED_TRACE(testing::Message()
-                     << "(" << l.x1 << ", " << l.y1 << ") - (" << l.x2 << ", " << l.y2 << ")");
+        SCOPED_TRACE(describe(l));
         plot_test::TestCanvas c = make_canvas(12, 12);
         kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
         EXPECT_EQ(c.painted(), sorted(l.expected));
@@ -154,13 +144,9 @@ TEST(Kov2DDrawLine, ClippedLineKeepsTheWholeLinesStepping) {
 // canvas's window. Moving by whole pixels moves every stepped pixel alike.
 TEST(Kov2DDrawLine, ClippedPathMatchesFastPath) {
     constexpr int kSmallW = 40, kSmallH = 30, kShift = 60, kLargeW = 160, kLargeH = 150;
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> xs(-kShift, kSmallW + 40);
-    std::uniform_int_distribution<int> ys(-kShift, kSmallH + 40);
-    for (int trial = 0; trial < 400; ++trial) {
-        const int x1 = xs(random), y1 = ys(random), x2 = xs(random), y2 = ys(random);
-        SCOPED_TRACE(testing::Message()
-                     << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")");
+    for (const LineCase& l : random_lines(12345, -kShift, kSmallW + 40, -kShift, kSmallH + 40)) {
+        const int x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
+        SCOPED_TRACE(describe(l));
         plot_test::TestCanvas large = make_canvas(kLargeW, kLargeH);
         kov2D_DrawLine(x1 + kShift, y1 + kShift, x2 + kShift, y2 + kShift);
         Pixels expected;
@@ -179,20 +165,16 @@ TEST(Kov2DDrawLine, ClippedPathMatchesFastPath) {
 // also with a brush that wraps at the edges.
 TEST(Kov2DClippedLine, EqualsFastPathInsideTheCanvas) {
     constexpr int kW = 50, kH = 40;
-    std::mt19937 random(777);
-    std::uniform_int_distribution<int> xs(0, kW - 1);
-    std::uniform_int_distribution<int> ys(0, kH - 1);
-    for (int trial = 0; trial < 400; ++trial) {
-        const int x1 = xs(random), y1 = ys(random), x2 = xs(random), y2 = ys(random);
-        const int pen = trial % 3 == 0 ? 1 : 0;
-        SCOPED_TRACE(testing::Message()
-                     << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ") pen " << pen);
+    int trial = 0;
+    for (const LineCase& l : random_lines(777, 0, kW - 1, 0, kH - 1)) {
+        const int pen = trial++ % 3 == 0 ? 1 : 0;
+        SCOPED_TRACE(testing::Message() << describe(l) << " pen " << pen);
         plot_test::TestCanvas fast = make_canvas(kW, kH);
         kov2D_SetPenSize(pen);
-        kov2D_DrawLine(x1, y1, x2, y2);
+        kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
         plot_test::TestCanvas clipped = make_canvas(kW, kH);
         kov2D_SetPenSize(pen);
-        kov2D_ClippedLine(x1, y1, x2, y2);
+        kov2D_ClippedLine(l.x1, l.y1, l.x2, l.y2);
         ASSERT_EQ(fast.bytes, clipped.bytes);
     }
 }

@@ -17,12 +17,8 @@ using plot_test::Pixels;
 
 constexpr Color kBlank = 0x00FF00;  // green: no patch ever draws green
 
-struct Corner {
-    double x, y, z;
-};
-
 struct Cell {
-    Corner p1, p2, p3, p4;
+    Vector3 p1, p2, p3, p4;
 };
 
 // The flat unit cell in order around it; seen from above (z up) the corners

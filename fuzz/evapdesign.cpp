@@ -1,0 +1,30 @@
+// evapdesign over arbitrary standard input: the dialogue always ends, with
+// status 0, after output that grows at most linearly with the input.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "evaporator/dialogue.h"
+#include "fuzz/capture.h"
+#include "fuzz/targets.h"
+
+namespace {
+
+// One key 'n' (one byte) buys a whole design pass: at most 19 effects give
+// about 100 report lines of at most 370 bytes each ("%lf" of the largest
+// double). A refused answer or a line without a number costs a reason and a
+// prompt, about 120 bytes.
+constexpr std::size_t kFixedOutput = 4096;  // bytes
+constexpr std::size_t kOutputPerByte = 40960;
+
+}  // namespace
+
+const char* check_evapdesign(const std::uint8_t* data, std::size_t size) {
+    OutputCount out;
+    const int status = run_as_program(data, size, &out, [] { return evapdesign_dialogue(); });
+    if (status != 0) return "evapdesign ended with a status other than 0";
+    if (out.bytes > kFixedOutput + kOutputPerByte * size) {
+        return "evapdesign printed more than its input can ask for";
+    }
+    return nullptr;
+}

@@ -1,0 +1,30 @@
+// linsolve over arbitrary standard input: the dialogue always ends, with
+// status 0, after output that grows at most linearly with the input.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/capture.h"
+#include "fuzz/targets.h"
+#include "linsolve/dialogue.h"
+
+namespace {
+
+// The solution is printed once: 20 lines of at most 330 bytes ("%lf" of the
+// largest double). Every other output answers an input item of at least two
+// bytes (a number and its separator): the heading and count prompt (81
+// bytes) or one coefficient prompt; a line without a number costs one prompt.
+constexpr std::size_t kFixedOutput = 8192;  // bytes
+constexpr std::size_t kOutputPerByte = 64;
+
+}  // namespace
+
+const char* check_linsolve(const std::uint8_t* data, std::size_t size) {
+    OutputCount out;
+    const int status = run_as_program(data, size, &out, [] { return linsolve_dialogue(); });
+    if (status != 0) return "linsolve ended with a status other than 0";
+    if (out.bytes > kFixedOutput + kOutputPerByte * size) {
+        return "linsolve printed more than its input can ask for";
+    }
+    return nullptr;
+}

@@ -49,7 +49,10 @@ int read_terminal_key() {
     handler.sa_handler = restore_and_reraise;
     sigemptyset(&handler.sa_mask);
     for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
-        sigaction(kRestoreSignals[i], &handler, &previous[i]);
+        // A signal the program was told to ignore (nohup ignores SIGHUP) stays
+        // ignored: taking it over would end the program where it would not end.
+        sigaction(kRestoreSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN) sigaction(kRestoreSignals[i], &handler, nullptr);
     }
     keyRead.active = 1;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // TCSAFLUSH drops typed-ahead input

@@ -17,7 +17,8 @@ void console_clear_screen();
 // Reads one key. On a terminal: discards whatever was typed ahead (also what
 // the number reads left buffered, such as the Enter of the last answer), then
 // waits for one key without echo and without Enter; the terminal settings are
-// restored on every path, also when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives.
+// restored on every path, also when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives
+// (a signal that is ignored, as nohup ignores SIGHUP, stays ignored).
 // Not a terminal: the next non-blank character of standard input.
 // Returns the character code (0-255), or CONSOLE_KEY_EOF at the end of input.
 int console_read_key();

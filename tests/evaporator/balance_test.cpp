@@ -7,6 +7,7 @@
 
 #include "steam/saturation.h"
 #include "steam/units.h"
+#include "tests/linalg/plain_exchange.h"
 
 namespace {
 
@@ -161,19 +162,7 @@ TEST(EvapSolveBalance, MatchesPlainInversionOfTheBalanceRows) {
             b[r] = last ? ((H[n] - h[n]) * ratio_f / ratio_p + (h[n - 1] - H[n])) * F
                         : (h[r] - h[r + 1]) * F;
         }
-        for (int k = 0; k < n; ++k) {
-            double p = -1.0 / a[k][k];
-            for (int j = 0; j < n; ++j) {
-                if (j != k) a[k][j] *= p;
-            }
-            p = -p;
-            for (int m = 0; m < n; ++m) {
-                if (m == k) continue;
-                const double t = a[m][k];
-                for (int j = 0; j < n; ++j) a[m][j] = j == k ? a[m][j] * p : a[k][j] * t + a[m][j];
-            }
-            a[k][k] = p;
-        }
+        plain_exchange_invert(a, n);
         for (int m = 0; m < n; ++m) {
             double v = 0.0;
             for (int j = 0; j < n; ++j) {

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/linalg/plain_exchange.h"
+
 namespace {
 
 constexpr double kSentinel = -7777.25;  // marks every cell the inversion must not touch
@@ -74,31 +76,6 @@ Matrix random_matrix(int n, unsigned seed, double dominance) {
     return a;
 }
 
-// The plain exchange-step algorithm, written out independently: diagonal
-// pivots in natural order, no exchanges, the stated order of operations.
-void plain_reference(double a[][LINSYS_DIM], int n) {
-    for (int k = 0; k < n; ++k) {
-        double p = -1.0 / a[k][k];
-        for (int j = 0; j < n; ++j) {
-            if (j != k) a[k][j] *= p;
-        }
-        p = -p;
-        for (int m = 0; m < n; ++m) {
-            if (m == k) continue;
-            const double t = a[m][k];
-            for (int j = 0; j < n; ++j) {
-                if (j == k) {
-                    a[m][j] = a[m][j] * p;
-                } else {
-                    const double product = a[k][j] * t;
-                    a[m][j] = product + a[m][j];
-                }
-            }
-        }
-        a[k][k] = p;
-    }
-}
-
 TEST(GaussJordanInvert, IdentityIsItsOwnInverse) {
     for (int n : {1, 2, 7, LINSYS_DIM}) {
         SCOPED_TRACE(n);
@@ -160,7 +137,7 @@ TEST(GaussJordanInvert, WithoutExchangeMatchesPlainAlgorithmBitForBit) {
         load(ours, a);
         load(plain, a);
         ASSERT_TRUE(gauss_jordan_invert(ours.table, n));
-        plain_reference(plain.table, n);
+        plain_exchange_invert(plain.table, n);
         EXPECT_EQ(std::memcmp(&ours, &plain, sizeof ours), 0);
     }
 }

@@ -3,8 +3,9 @@
 #   make test   configure, build everything, run every test
 # Both install the Debian packages the build needs when they are missing.
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+# Build trees come from CMakePresets.json: build/ (preset default) and
+# build-asan/ (preset sanitize).
+BUILD      := build
 OUT        ?= out
 JOBS       ?= $(shell nproc)
 
@@ -14,24 +15,22 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWERROR=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 
 demo: build
 	mkdir -p $(OUT)
 	cd $(OUT) && ../$(BUILD)/demo/surfplot
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset default -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON -DSANITIZE=ON \
-	      -DKOV_BUILD_BENCH=OFF
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
 
 test-sanitize: build-sanitize
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(OUT)
+	rm -rf build build-asan $(OUT)

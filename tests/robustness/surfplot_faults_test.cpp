@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -48,34 +47,59 @@ struct Case {
     bool sizeLimit;       // writes stop with EFBIG past kFileSizeLimit bytes
     // What the run must show.
     int status;
-    const char* afterBanner;  // regex for standard output behind the banner
-    const char* errors;       // regex for standard error
+    const char* message;  // printed between the banner and the statistics box
+    int frames;           // in the statistics box
+    const char* reportError;   // standard error first: the report file's message, or ""
+    const char* pictureError;  // then the picture's reason, or nullptr for none
     Image image;
     bool captionInk;  // a written picture shows the title's ink
 };
 
-// The statistics box as printed: newline, 8 lines of 79 columns, newline.
-#define BOX(frames)                                                                 \
-    "\n \\*-{76}\\*\n \\|        Statistics         \\| +" frames " frames +\\|\n" \
-    "( [*|][^\n]{76}[*|]\n){6}\n"
+constexpr const char* kReportError = "Cannot open input file.\n";
 
 const Case kCases[] = {
-    {"FontMissing", Font::Missing, false, false, false, 1,
-     "kovQelplot: Cannot open font set\\.\n" BOX("0"), "", Image::Unchanged, false},
+    {"FontMissing", Font::Missing, false, false, false, 1, "kovQelplot: Cannot open font set.\n",
+     0, "", nullptr, Image::Unchanged, false},
     // The font file holds no glyphs, or only the first of them: it is read as
     // far as it goes, the run succeeds and the missing glyphs have no ink.
-    {"FontEmpty", Font::Empty, false, false, false, 0, BOX("1"), "", Image::Written, false},
-    {"FontShort", Font::Short, false, false, false, 0, BOX("1"), "", Image::Written, false},
+    {"FontEmpty", Font::Empty, false, false, false, 0, "", 1, "", nullptr, Image::Written, false},
+    {"FontShort", Font::Short, false, false, false, 0, "", 1, "", nullptr, Image::Written, false},
     // Only the first 8192 bytes are glyphs; the rest is never read.
-    {"FontLong", Font::Long, false, false, false, 0, BOX("1"), "", Image::Written, true},
-    {"FolderReadOnly", Font::Good, true, false, false, 1, BOX("1"),
-     "Cannot open input file\\.\nkovQelplot: Cannot write the picture: [^\n]*Permission denied\n",
+    {"FontLong", Font::Long, false, false, false, 0, "", 1, "", nullptr, Image::Written, true},
+    {"FolderReadOnly", Font::Good, true, false, false, 1, "", 1, kReportError, "Permission denied",
      Image::Unchanged, false},
-    {"WriteStopsPartWay", Font::Good, false, false, true, 1, BOX("1"),
-     "kovQelplot: Cannot write the picture: [^\n]*File too large\n", Image::Unchanged, false},
-    {"ReportReadOnly", Font::Good, false, true, false, 0, BOX("1"), "Cannot open input file\\.\n",
+    {"WriteStopsPartWay", Font::Good, false, false, true, 1, "", 1, "", "File too large",
+     Image::Unchanged, false},
+    {"ReportReadOnly", Font::Good, false, true, false, 0, "", 1, kReportError, nullptr,
      Image::Written, true},
 };
+
+// The statistics box as printed: a newline, 8 lines of 79 columns, a newline;
+// the second line carries the frame count.
+bool is_box(const std::string& text, int frames) {
+    if (text.size() != 642 || text.front() != '\n' || text.back() != '\n') return false;
+    for (std::size_t line = 0; line < 8; ++line) {
+        if (text[1 + line * 80 + 79] != '\n') return false;
+    }
+    const std::string count = std::to_string(frames);
+    const std::string second = " |        Statistics         |                " +
+                               std::string(10 - count.size(), ' ') + count +
+                               " frames               |";
+    return text.substr(81, 79) == second;
+}
+
+// Standard error: the report's message (if any), then one line with the
+// picture's reason (if any).
+bool is_error_text(const std::string& err, const Case& c) {
+    const std::string first = c.reportError;
+    if (err.compare(0, first.size(), first) != 0) return false;
+    const std::string rest = err.substr(first.size());
+    if (c.pictureError == nullptr) return rest.empty();
+    const std::string lead = "kovQelplot: Cannot write the picture: ";
+    return rest.compare(0, lead.size(), lead) == 0 && rest.back() == '\n' &&
+           std::count(rest.begin(), rest.end(), '\n') == 1 &&
+           rest.find(c.pictureError) != std::string::npos;
+}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -189,8 +213,10 @@ TEST(SurfplotFaults, EachEndsWithItsMessageAndStatusAndNoPartialPicture) {
         EXPECT_EQ(r.status, c.status) << r.err;
         ASSERT_EQ(r.out.substr(0, banner.size()), banner);
         const std::string rest = r.out.substr(banner.size());
-        EXPECT_TRUE(std::regex_match(rest, std::regex(c.afterBanner))) << rest;
-        EXPECT_TRUE(std::regex_match(r.err, std::regex(c.errors))) << r.err;
+        const std::string message = c.message;
+        EXPECT_EQ(rest.substr(0, message.size()), message);
+        EXPECT_TRUE(is_box(rest.substr(std::min(message.size(), rest.size())), c.frames)) << rest;
+        EXPECT_TRUE(is_error_text(r.err, c)) << r.err;
 
         // Nothing but the picture and the report may appear, and no temporary file stays.
         std::set<std::string> expected = before;

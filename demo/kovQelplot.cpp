@@ -6,11 +6,10 @@
 #include <string>
 
 #include "demo/fontfile.h"
-#include "demo/mandelbrot.h"
+#include "demo/frame.h"
 #include "plot/bmp.h"
 #include "plot/canvas.h"
 #include "plot/memory.h"
-#include "plot/surface.h"
 #include "plot/text.h"
 #include "plot/timer.h"
 #include "plot/view.h"
@@ -38,8 +37,6 @@ constexpr const char* kImageName = "3DEquationPlot12ShadedMandelbrotSet";
 constexpr const char* kCaptionLine1 = "kovtools " KOV_VERSION " -- surfplot, the kov plotting demo";
 constexpr const char* kCaptionLine2 = "Mandelbrot heights on a 0.005 grid, shaded in red";
 constexpr int kFrameTarget = 1;
-constexpr double kGridStep = 0.005;
-constexpr double kHeightOffset = 0.25;
 constexpr int kTextScale = 4;  // canvas pixels per font pixel
 
 constexpr const char* kBorder =
@@ -69,24 +66,6 @@ int truncate_rate(double rate) {
     if (!(rate > -2147483648.0)) return rate < 0.0 ? -2147483647 - 1 : 0;
     if (rate >= 2147483647.0) return 2147483647;
     return static_cast<int>(rate);
-}
-
-// One pass over the grid. The grid values are advanced by repeated addition
-// of the step, so 731 columns and 721 rows are drawn, not 730 and 720.
-void draw_frame() {
-    double x1 = 0.0;
-    for (double x = -2.5; x < 1.15; x = x1) {
-        x1 = x + kGridStep;
-        double y1 = 0.0;
-        for (double y = -1.8; y < 1.8; y = y1) {
-            y1 = y + kGridStep;
-            const double z1 = MandelbrotHeight(x, y) - kHeightOffset;
-            const double z2 = MandelbrotHeight(x1, y) - kHeightOffset;
-            const double z3 = MandelbrotHeight(x1, y1) - kHeightOffset;
-            const double z4 = MandelbrotHeight(x, y1) - kHeightOffset;
-            kov3D_DrawSurfacePatch(x, y, z1, x1, y, z2, x1, y1, z3, x, y1, z4, 0, 0, 0, 0, 255, 0);
-        }
-    }
 }
 
 }  // namespace
@@ -144,7 +123,7 @@ int RenderMandelbrotSurface(int width, int height, int bitsPerPixel, unsigned ch
     // Only the frame loop is timed; the flag is tested after each frame.
     kovTimer_MarkStart();
     do {
-        draw_frame();
+        DrawMandelbrotFrame();
         kovTimer_FrameDone();
     } while (!kovTimer_GetStopFlag());
     kovTimer_MarkStop();

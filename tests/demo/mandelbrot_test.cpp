@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -71,6 +76,139 @@ TEST(MandelbrotHeight, HeightsStayInTheUnitInterval) {
             ASSERT_LE(h, 1.0) << x << " " << y;
         }
     }
+}
+
+// ---- Several orbits at a time ----
+
+struct Points {
+    std::vector<double> xs;
+    std::vector<double> ys;
+    void add(double x, double y) {
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+};
+
+std::uint64_t bits(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Every unit the processor has, kBest included.
+std::vector<HeightUnit> units() {
+    std::vector<HeightUnit> result;
+    for (HeightUnit unit :
+         {HeightUnit::kBest, HeightUnit::kScalar, HeightUnit::kSse2, HeightUnit::kAvx}) {
+        double h = 0.0;
+        const double zero = 0.0;
+        if (MandelbrotHeights(&zero, &zero, 1, &h, unit) == 1) result.push_back(unit);
+    }
+    return result;
+}
+
+// Checks the unit against MandelbrotHeight point by point, bit for bit.
+void expect_same_as_scalar(const Points& p, HeightUnit unit) {
+    const int count = static_cast<int>(p.xs.size());
+    std::vector<double> h(p.xs.size(), -7.0);
+    ASSERT_EQ(MandelbrotHeights(p.xs.data(), p.ys.data(), count, h.data(), unit), 1);
+    int mismatches = 0;
+    for (int i = 0; i < count; ++i) {
+        const double expected = MandelbrotHeight(p.xs[i], p.ys[i]);
+        if (bits(h[i]) != bits(expected) && ++mismatches <= 5) {
+            ADD_FAILURE() << "unit " << static_cast<int>(unit) << " at (" << p.xs[i] << ", "
+                          << p.ys[i] << "): " << h[i] << " instead of " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Columns of the demo's grid, built by the same repeated addition, every
+// eleventh column in full so that the set's interior, its boundary and the
+// flat outskirts all take part.
+Points grid_columns() {
+    Points p;
+    int column = 0;
+    for (double x = -2.5; x < 1.15; x = x + 0.005, ++column) {
+        if (column % 11 != 0) continue;
+        for (double y = -1.8; y < 1.8; y = y + 0.005) p.add(x, y);
+    }
+    return p;
+}
+
+// Orbits of every length up to the step limit and beyond: just right of the
+// cusp at 0.25 the escape takes about pi / sqrt(x - 0.25) steps, so these
+// points, closer and closer to the cusp, run from a handful of steps to more
+// than 1024, and lanes of one block end at very different steps.
+Points toward_the_cusp() {
+    Points p;
+    for (int k = 0; k < 3000; ++k) p.add(0.25 + 0.75 * std::pow(4e-6 / 0.75, k / 2999.0), 0.0);
+    return p;
+}
+
+// Escapes on the radius itself, before any step, and values no orbit of the
+// grid reaches.
+Points special_values() {
+    Points p;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (double v : {100.0, -100.0, 99.99999999999999, 60.0, 80.0, 0.0, -0.0, 2.0, -2.0, 1.0, -1.0,
+                     0.5, 1e-300, tiny, big, -big, inf, -inf, nan}) {
+        p.add(v, 0.0);
+        p.add(0.0, v);
+        p.add(v, v);
+        p.add(-v, 0.75 * v);
+    }
+    return p;
+}
+
+TEST(MandelbrotHeights, GridColumnsMatchTheScalarRuleBitForBit) {
+    const Points p = grid_columns();
+    for (HeightUnit unit : units()) expect_same_as_scalar(p, unit);
+}
+
+TEST(MandelbrotHeights, OrbitsOfEveryLengthMatchTheScalarRule) {
+    const Points p = toward_the_cusp();
+    // Both ends are there: clearly raised heights and points of the set.
+    EXPECT_LT(MandelbrotHeight(p.xs.front(), 0.0), 0.9);
+    EXPECT_EQ(MandelbrotHeight(p.xs.back(), 0.0), 1.0);
+    for (HeightUnit unit : units()) expect_same_as_scalar(p, unit);
+}
+
+TEST(MandelbrotHeights, SpecialValuesMatchTheScalarRule) {
+    const Points p = special_values();
+    for (HeightUnit unit : units()) expect_same_as_scalar(p, unit);
+}
+
+TEST(MandelbrotHeights, EveryCountUpToTwoBlocksAndBeyond) {
+    // Short lists and lists that end inside a block, mixing fast escapes with
+    // points of the set, so that the padding of a short block shows if it leaks.
+    Points all;
+    for (int k = 0; k < 40; ++k)
+        all.add(k % 3 == 0 ? 0.1 : -2.5 + 0.1 * k, k % 2 == 0 ? 0.0 : -1.8);
+    for (HeightUnit unit : units()) {
+        for (int count = 0; count <= 40; ++count) {
+            SCOPED_TRACE(testing::Message()
+                         << "unit " << static_cast<int>(unit) << " count " << count);
+            std::vector<double> h(41, -7.0);
+            ASSERT_EQ(MandelbrotHeights(all.xs.data(), all.ys.data(), count, h.data(), unit), 1);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(bits(h[i]), bits(MandelbrotHeight(all.xs[i], all.ys[i]))) << i;
+            }
+            EXPECT_EQ(h[count], -7.0) << "wrote past the end";
+        }
+    }
+}
+
+TEST(MandelbrotHeights, ScalarAndSse2AreAlwaysThereOnX8664) {
+    const std::vector<HeightUnit> found = units();
+    EXPECT_NE(std::find(found.begin(), found.end(), HeightUnit::kBest), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), HeightUnit::kScalar), found.end());
+#if defined(__x86_64__)
+    EXPECT_NE(std::find(found.begin(), found.end(), HeightUnit::kSse2), found.end());
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+// The demo's surface: a grid over the complex plane whose cells are drawn as
+// shaded patches, one pass over the grid per frame.
+
+#include <vector>
+
+inline constexpr double kGridStep = 0.005;     // on both axes of the plane
+inline constexpr double kHeightOffset = 0.25;  // subtracted from every height
+
+// The grid values start, start + step, start + 2 step, ..., each the previous
+// one plus kGridStep rounded to double (never recomputed from an index), for
+// as long as they stay below end; then the one value beyond, where the last
+// cell ends. So the result holds one value more than there are cells.
+std::vector<double> GridValues(double start, double end);
+
+// heights[j] = MandelbrotHeight(x, ys[j]) - kHeightOffset for j = 0 ...
+// count - 1, the heights of the grid points of one column.
+void GridColumnHeights(double x, const double* ys, int count, double* heights);
+
+// Draws the cells of one column, from x to x1, in increasing y: cell j has the
+// corners (x, ys[j]), (x1, ys[j]), (x1, ys[j + 1]), (x, ys[j + 1]), with the
+// heights left[j], right[j], right[j + 1] and left[j + 1]. ys, left and right
+// hold rows + 1 values.
+void DrawGridColumn(double x, double x1, const double* ys, int rows, const double* left,
+                    const double* right);
+
+// One frame of the demo: the grid from -2.5 below 1.15 on x and from -1.8
+// below 1.8 on y, column by column, both triangles of each cell filled and
+// shaded in red. Every grid point's height is evaluated once and carried from
+// one column to the next.
+void DrawMandelbrotFrame();

@@ -1,0 +1,82 @@
+#pragma once
+
+// The height function's orbits, run several points at a time on a vector unit.
+// Included by one source file per instruction set; everything here has
+// internal linkage, so no copy built for a wider unit can stand in for
+// another.
+//
+// Lanes supplies the vector type V, its width kWidth and the operations
+// set1, load, store, add, sub, mul, less (an all-ones lane where a < b),
+// both (and), either (or), select (mask ? a : b) and any. Each arithmetic
+// operation is one IEEE operation per lane, never fused.
+
+// The AVX build of RunOrbits (demo/orbit_avx.cpp); call it only when the
+// processor has AVX.
+void RunOrbitsAvx(const double* xs, const double* ys, int count, double* steps, double* squares);
+
+namespace {
+
+// Runs the orbit of every point (xs[i], ys[i]) until it escapes or reaches the
+// step limit, exactly as the scalar rule does, and stores the number of steps
+// taken and the final zr2 + zi2. Points go two vectors at a time so that the
+// two dependency chains overlap; a lane whose orbit has ended keeps its values
+// while the others go on.
+template <class Lanes>
+void RunOrbits(const double* xs, const double* ys, int count, double* steps, double* squares) {
+    using V = typename Lanes::V;
+    constexpr int kWidth = Lanes::kWidth;
+    constexpr int kBlock = 2 * kWidth;
+    const V escape = Lanes::set1(10000.0);  // |z| = 100, squared
+    const V stepLimit = Lanes::set1(1024.0);
+    const V one = Lanes::set1(1.0);
+    const V two = Lanes::set1(2.0);
+    for (int first = 0; first < count; first += kBlock) {
+        // A short last block repeats its last point; the copies are not stored.
+        double bx[kBlock];
+        double by[kBlock];
+        for (int k = 0; k < kBlock; ++k) {
+            const int i = first + k < count ? first + k : count - 1;
+            bx[k] = xs[i];
+            by[k] = ys[i];
+        }
+        V x[2], y[2], zr[2], zi[2], zr2[2], zi2[2], n[2];
+        for (int v = 0; v < 2; ++v) {
+            x[v] = Lanes::load(bx + v * kWidth);
+            y[v] = Lanes::load(by + v * kWidth);
+            zr[v] = x[v];
+            zi[v] = y[v];
+            zr2[v] = Lanes::mul(zr[v], zr[v]);
+            zi2[v] = Lanes::mul(zi[v], zi[v]);
+            n[v] = Lanes::set1(0.0);
+        }
+        for (;;) {
+            V live[2];
+            for (int v = 0; v < 2; ++v) {
+                live[v] = Lanes::both(Lanes::less(Lanes::add(zr2[v], zi2[v]), escape),
+                                      Lanes::less(n[v], stepLimit));
+            }
+            if (!Lanes::any(Lanes::either(live[0], live[1]))) break;
+            for (int v = 0; v < 2; ++v) {
+                const V nextZi = Lanes::add(Lanes::mul(Lanes::mul(zi[v], zr[v]), two), y[v]);
+                const V nextZr = Lanes::sub(Lanes::add(zr2[v], x[v]), zi2[v]);
+                zi[v] = Lanes::select(live[v], nextZi, zi[v]);
+                zr[v] = Lanes::select(live[v], nextZr, zr[v]);
+                n[v] = Lanes::add(n[v], Lanes::both(live[v], one));
+                zi2[v] = Lanes::mul(zi[v], zi[v]);
+                zr2[v] = Lanes::mul(zr[v], zr[v]);
+            }
+        }
+        double bn[kBlock];
+        double bs[kBlock];
+        for (int v = 0; v < 2; ++v) {
+            Lanes::store(bn + v * kWidth, n[v]);
+            Lanes::store(bs + v * kWidth, Lanes::add(zr2[v], zi2[v]));
+        }
+        for (int k = 0; k < kBlock && first + k < count; ++k) {
+            steps[first + k] = bn[k];
+            squares[first + k] = bs[k];
+        }
+    }
+}
+
+}  // namespace

@@ -53,9 +53,9 @@ inline int fuzz_coordinate(FuzzInput& in) {
     const std::uint8_t kind = fuzz_byte(in);
     if (kind < 160) return fuzz_small(in, -8, 48);
     if (kind < 224) return fuzz_int32(in);
-    constexpr std::int32_t kExtremes[] = {INT32_MIN,     INT32_MIN + 1, -65536, -32768, -32767,
-                                          32767,         32768,         65535,  65536,  1 << 30,
-                                          INT32_MAX - 1, INT32_MAX};
+    constexpr std::int32_t kExtremes[] = {INT32_MIN, INT32_MIN + 1, -65536,        -32768,
+                                          -32767,    32767,         32768,         65535,
+                                          65536,     1 << 30,       INT32_MAX - 1, INT32_MAX};
     return kExtremes[fuzz_byte(in) % (sizeof kExtremes / sizeof kExtremes[0])];
 }
 
@@ -64,8 +64,8 @@ inline double fuzz_any_double(FuzzInput& in) {
     const std::uint8_t kind = fuzz_byte(in);
     if (kind < 96) return fuzz_double(in);
     if (kind < 192) return static_cast<double>(fuzz_int32(in)) / 256.0;
-    constexpr double kSpecial[] = {0.0,     -0.0,    1.0,     -1.0,    1e300,  -1e300,
-                                   1e-310,  2.5e9,   -2.5e9,  7500.0,  -7500.0,
-                                   __builtin_inf(), -__builtin_inf(), __builtin_nan("")};
+    constexpr double kSpecial[] = {
+        0.0,   -0.0,   1.0,    -1.0,    1e300,           -1e300,           1e-310,
+        2.5e9, -2.5e9, 7500.0, -7500.0, __builtin_inf(), -__builtin_inf(), __builtin_nan("")};
     return kSpecial[fuzz_byte(in) % (sizeof kSpecial / sizeof kSpecial[0])];
 }

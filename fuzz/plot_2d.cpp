@@ -56,7 +56,8 @@ const char* check_plot_2d(const std::uint8_t* data, std::size_t size) {
                 kov2D_BeginPolygon(x, fuzz_coordinate(in));
                 // Up to 600 more vertices; past the input's end they repeat (0, 0).
                 int count = fuzz_small(in, 0, 12);
-                if (fuzz_byte(in) >= 224) count = (fuzz_byte(in) * 256 + fuzz_byte(in)) % kMaxPolygonCalls;
+                if (fuzz_byte(in) >= 224)
+                    count = (fuzz_byte(in) * 256 + fuzz_byte(in)) % kMaxPolygonCalls;
                 for (int v = 0; v < count; ++v) {
                     const int vx = fuzz_coordinate(in);
                     kov2D_AddPolygonVertex(vx, fuzz_coordinate(in));

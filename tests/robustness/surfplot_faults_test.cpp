@@ -47,8 +47,8 @@ struct Case {
     bool sizeLimit;       // writes stop with EFBIG past kFileSizeLimit bytes
     // What the run must show.
     int status;
-    const char* message;  // printed between the banner and the statistics box
-    int frames;           // in the statistics box
+    const char* message;       // printed between the banner and the statistics box
+    int frames;                // in the statistics box
     const char* reportError;   // standard error first: the report file's message, or ""
     const char* pictureError;  // then the picture's reason, or nullptr for none
     Image image;
@@ -58,8 +58,8 @@ struct Case {
 constexpr const char* kReportError = "Cannot open input file.\n";
 
 const Case kCases[] = {
-    {"FontMissing", Font::Missing, false, false, false, 1, "kovQelplot: Cannot open font set.\n",
-     0, "", nullptr, Image::Unchanged, false},
+    {"FontMissing", Font::Missing, false, false, false, 1, "kovQelplot: Cannot open font set.\n", 0,
+     "", nullptr, Image::Unchanged, false},
     // The font file holds no glyphs, or only the first of them: it is read as
     // far as it goes, the run succeeds and the missing glyphs have no ink.
     {"FontEmpty", Font::Empty, false, false, false, 0, "", 1, "", nullptr, Image::Written, false},
@@ -145,11 +145,11 @@ Result run_surfplot(const fs::path& folder, const Case& c) {
         if (chdir(folder.c_str()) != 0) _exit(125);
         if (c.sizeLimit) {
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-            const struct rlimit limit {kFileSizeLimit, kFileSizeLimit};
+            const struct rlimit limit { kFileSizeLimit, kFileSizeLimit };
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (dropPrivileges && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                               setuid(kNobody) != 0)) {
+        if (dropPrivileges &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(126);
         }
         execl("./surfplot", "surfplot", static_cast<char*>(nullptr));
@@ -186,8 +186,8 @@ fs::path prepare(const Case& c) {
     if (c.image == Image::Unchanged) write_file(folder / kImage, kPrevious);
     if (c.reportReadOnly) {
         write_file(folder / kReport, "earlier report\n");
-        fs::permissions(folder / kReport, fs::perms::owner_read | fs::perms::group_read |
-                                              fs::perms::others_read);
+        fs::permissions(folder / kReport,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::permissions(folder, fs::perms::all);  // the unprivileged user may create the picture
     }
     if (c.folderReadOnly) {

@@ -114,7 +114,7 @@ Child start_body(void (*body)()) {
     Child child;
     child.pid = forkpty(&child.master, nullptr, nullptr, nullptr);
     if (child.pid == 0) {
-        const struct rlimit noCore {0, 0};
+        const struct rlimit noCore { 0, 0 };
         setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would write a core file
         alarm(kChildAlarmSeconds);
         body();
@@ -241,8 +241,7 @@ TEST(TerminalHangUp, EachProgramEndsWhereverItWaits) {
             child.master = -1;
             ASSERT_TRUE(reap(child)) << "still running after the hang-up";
             if (ignored) {
-                ASSERT_TRUE(WIFEXITED(child.status))
-                    << "died of signal " << WTERMSIG(child.status);
+                ASSERT_TRUE(WIFEXITED(child.status)) << "died of signal " << WTERMSIG(child.status);
                 EXPECT_EQ(WEXITSTATUS(child.status), 0);
             } else {
                 ASSERT_TRUE(WIFSIGNALED(child.status));

@@ -128,6 +128,33 @@ void kov2D_PlotPixel(int x, int y) {
     kov2D_PlotAtOffset(kov2D_PixelOffset(x, y));
 }
 
+void plot_internal::plot_at_offsets(const int* offsets, int count) {
+    const Canvas& c = state.canvas;
+    if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {
+        for (int k = 0; k < count; ++k) plot_brush(offsets[k]);
+        return;
+    }
+    const Color pen = c.penColor;
+    const unsigned limit = static_cast<unsigned>(state.writableBytes);
+    for (int k = 0; k < count; ++k) {
+        // One unsigned comparison: negative offsets become huge and fail it.
+        if (static_cast<unsigned>(offsets[k]) < limit) write_pixel(c.pixels + offsets[k], pen);
+    }
+}
+
+void plot_internal::plot_offset_run(int first, int count, int stride) {
+    const Canvas& c = state.canvas;
+    if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {
+        for (int k = 0, o = first; k < count; ++k, o += stride) plot_brush(o);
+        return;
+    }
+    const Color pen = c.penColor;
+    const unsigned limit = static_cast<unsigned>(state.writableBytes);
+    for (int k = 0, o = first; k < count; ++k, o += stride) {
+        if (static_cast<unsigned>(o) < limit) write_pixel(c.pixels + o, pen);
+    }
+}
+
 void plot_internal::plot_row_span(int y, int left, int right) {
     const Canvas& c = state.canvas;
     if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {

@@ -28,6 +28,19 @@ int clamp_to_int(std::int64_t v);
 // inside the canvas: the same pixels as kov2D_PlotPixel for each x in turn.
 void plot_row_span(int y, int left, int right);
 
+// kov2D_PlotAtOffset at each of count byte offsets in turn, the one-pixel
+// brush written directly.
+void plot_at_offsets(const int* offsets, int count);
+
+// kov2D_PlotAtOffset at count offsets first, first + stride, first + 2 stride, ...
+void plot_offset_run(int first, int count, int stride);
+
+// kov_Round's rule for a value that is not a NaN and lies well inside the
+// 64-bit range (|x| < 2^62): the same result as round_wide, without its tests.
+inline std::int64_t round_finite(double x) {
+    return x > 0 ? static_cast<std::int64_t>(x + 0.5) : static_cast<std::int64_t>(x - 0.5);
+}
+
 // The one 3D view, read-only.
 const ViewState& view();
 

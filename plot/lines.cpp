@@ -36,28 +36,57 @@ void walk(std::int64_t major0, std::int64_t minor0, std::int64_t step, std::int6
 }  // namespace
 
 void kov2D_HorizontalRun(int x, int y, int n) {
-    int offset = kov2D_PixelOffset(x, y);
-    const int next = plot_internal::canvas().bytesPerPixel;
-    for (int k = 0; k <= n; ++k, offset += next) kov2D_PlotAtOffset(offset);
+    plot_internal::plot_offset_run(kov2D_PixelOffset(x, y), n + 1,
+                                   plot_internal::canvas().bytesPerPixel);
 }
 
 void kov2D_VerticalRun(int x, int y, int n) {
     const Canvas& c = plot_internal::canvas();
-    int offset = kov2D_PixelOffset(x, y);
     const int rowDown = c.width * c.bytesPerPixel;  // the buffer is bottom-up
-    for (int k = 0; k <= n; ++k, offset -= rowDown) kov2D_PlotAtOffset(offset);
+    plot_internal::plot_offset_run(kov2D_PixelOffset(x, y), n + 1, -rowDown);
 }
 
+namespace {
+
+// The fast paths' pixels in batches: the offsets are gathered here, straight
+// from the row table as kov2D_PixelOffset forms them, and plotted together.
+constexpr int kBatch = 64;  // offsets
+
+struct Batch {
+    int offsets[kBatch];
+    int count = 0;
+};
+
+inline void add_pixel(Batch& batch, const Canvas& c, std::int64_t x, std::int64_t y) {
+    batch.offsets[batch.count++] =
+        (c.rowOffsets[static_cast<int>(y)] + static_cast<int>(x)) * c.bytesPerPixel;
+    if (batch.count == kBatch) {
+        plot_internal::plot_at_offsets(batch.offsets, batch.count);
+        batch.count = 0;
+    }
+}
+
+inline void flush(Batch& batch) {
+    if (batch.count > 0) plot_internal::plot_at_offsets(batch.offsets, batch.count);
+    batch.count = 0;
+}
+
+}  // namespace
+
 void kov2D_ShallowLine(int x, int y, int n, int dx, int dy) {
-    walk(x, y, step_of(dy, dx), 0, n, [](std::int64_t px, std::int64_t py) {
-        kov2D_PlotAtOffset(kov2D_PixelOffset(static_cast<int>(px), static_cast<int>(py)));
-    });
+    const Canvas& c = plot_internal::canvas();
+    Batch batch;
+    walk(x, y, step_of(dy, dx), 0, n,
+         [&](std::int64_t px, std::int64_t py) { add_pixel(batch, c, px, py); });
+    flush(batch);
 }
 
 void kov2D_SteepLine(int x, int y, int n, int dx, int dy) {
-    walk(y, x, step_of(dx, dy), 0, n, [](std::int64_t py, std::int64_t px) {
-        kov2D_PlotAtOffset(kov2D_PixelOffset(static_cast<int>(px), static_cast<int>(py)));
-    });
+    const Canvas& c = plot_internal::canvas();
+    Batch batch;
+    walk(y, x, step_of(dx, dy), 0, n,
+         [&](std::int64_t py, std::int64_t px) { add_pixel(batch, c, px, py); });
+    flush(batch);
 }
 
 void kov2D_ClippedLine(int x1, int y1, int x2, int y2) {

@@ -1,5 +1,8 @@
 #include "plot/memory.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +13,28 @@ struct MemoryState {
     int failNextRequest = 0;  // test hook: the next request behaves as refused
 };
 MemoryState memory;
+
+// Large blocks (the demo's image) are first touched page by page; with 4 KiB
+// pages that costs one page fault per 4 KiB, which on a virtual machine took
+// longer than filling the whole image. Asking for huge pages on the block's
+// whole 2 MiB pieces cuts the faults 512-fold. Only advice: where the system
+// offers no huge pages the block is the same, only slower to touch.
+constexpr std::size_t kHugePage = std::size_t{1} << 21;  // bytes
+constexpr std::size_t kAdviseFrom = 4 * kHugePage;       // bytes
+
+void advise_huge_pages(void* block, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    if (size < kAdviseFrom) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
 }  // namespace
 
 void plot_testing::fail_next_calloc() { memory.failNextRequest = 1; }
@@ -34,6 +59,7 @@ void* kovMemory_Calloc(int size) {
                       static_cast<unsigned>(size));
         kov_FatalError(message);
     }
+    advise_huge_pages(block, static_cast<unsigned>(size));
     return block;
 }
 

@@ -49,23 +49,43 @@ void kov2D_FillPolygon() {
     }
     ymin = std::max(ymin, 0);
     ymax = std::min(ymax, c.height - 1);
+    if (ymin > ymax) return;
+
+    // Each edge's slope once per fill: the same double division of the same
+    // two differences that every row of the edge would make. Horizontal edges
+    // never cross a row and are left out. Edge j runs from vertex p = j - 1
+    // (the last vertex for j = 0) to vertex j; differences are taken in 64 bits
+    // so that no vertex can overflow them, and for canvas-sized coordinates
+    // they equal the int differences.
+    struct Edge {
+        int yLow, yHigh;  // rows the edge touches, ends included
+        int xStart, yStart;
+        double slope;  // (x_j - x_p) / (y_j - y_p)
+    };
+    Edge edges[kPolygonMaxVertices];
+    int edgeCount = 0;
+    for (int j = 0, p = n - 1; j < n; p = j++) {
+        const Vertex& a = v[p];
+        const Vertex& b = v[j];
+        if (a.y == b.y) continue;
+        edges[edgeCount++] = {std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y,
+                              static_cast<double>(std::int64_t{b.x} - a.x) /
+                                  static_cast<double>(std::int64_t{b.y} - a.y)};
+    }
+
     for (int r = ymin; r <= ymax; ++r) {
-        // Edge j runs from vertex p = j - 1 (the last vertex for j = 0) to vertex
-        // j. Differences are taken in 64 bits so that no vertex can overflow them;
-        // for canvas-sized coordinates they equal the int differences.
         std::int64_t left = 0;
         std::int64_t right = -1;
         bool crossed = false;
-        for (int j = 0, p = n - 1; j < n; p = j++) {
-            const Vertex& a = v[p];
-            const Vertex& b = v[j];
-            if ((a.y < r && b.y < r) || (a.y > r && b.y > r) || a.y == b.y) continue;
-            // The slope first, as one double division, then times the row offset;
-            // the rounding applies to the offset from the edge's start vertex.
-            const double s = static_cast<double>(std::int64_t{b.x} - a.x) /
-                             static_cast<double>(std::int64_t{b.y} - a.y);
-            const double offset = static_cast<double>(std::int64_t{r} - a.y) * s;
-            const std::int64_t crossing = a.x + plot_internal::round_wide(offset);
+        for (int e = 0; e < edgeCount; ++e) {
+            const Edge& edge = edges[e];
+            if (r < edge.yLow || r > edge.yHigh) continue;
+            // The row's offset from the start vertex times the slope, rounded
+            // halves away from zero. The row lies between the edge's ends, so
+            // the product is at most the edge's x difference: finite and far
+            // inside the 64-bit range.
+            const double offset = static_cast<double>(std::int64_t{r} - edge.yStart) * edge.slope;
+            const std::int64_t crossing = edge.xStart + plot_internal::round_finite(offset);
             if (!crossed || crossing < left) left = crossing;
             if (!crossed || crossing > right) right = crossing;
             crossed = true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -47,21 +48,59 @@ bool write_all(std::FILE* file, const void* data, std::size_t bytes) {
     return bytes == 0 || std::fwrite(data, 1, bytes, file) == bytes;
 }
 
+// The pixel rows in the file's order go through a staging block of whole rows
+// at a time, converted on the way when asked: large writes without a second
+// image-sized buffer and without touching the canvas.
+constexpr std::size_t kStagingBytes = std::size_t{1} << 20;  // bytes, about
+
+enum class ByteOrder { kAsStored, kSwapRedBlue };
+
+// Copies count pixels from src to dst, the first and third byte of each
+// exchanged: red, green, blue becomes blue, green, red.
+void copy_swapped(unsigned char* dst, const unsigned char* src, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, dst += 3, src += 3) {
+        const unsigned char red = src[0];
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = red;
+    }
+}
+
 // Header, then every canvas row padded to 4 bytes. True when all was handed to
 // the stream without error; the caller still checks the close.
-bool write_image(std::FILE* file, const unsigned char* header, const unsigned char* pixels) {
+bool write_image(std::FILE* file, const unsigned char* header, const unsigned char* pixels,
+                 ByteOrder order) {
     const Canvas& c = plot_internal::canvas();
     if (!write_all(file, header, kBmpHeaderBytes)) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(c.width) * c.bytesPerPixel;
-    const std::size_t padding = static_cast<std::size_t>(padded_row_bytes(c.width)) - rowBytes;
-    if (padding == 0) {
-        if (!write_all(file, pixels, static_cast<std::size_t>(c.imageBytes))) return false;
-    } else {
-        static const unsigned char zeros[3] = {0, 0, 0};
-        for (int row = 0; row < c.height; ++row) {
-            if (!write_all(file, pixels + row * rowBytes, rowBytes)) return false;
-            if (!write_all(file, zeros, padding)) return false;
+    const std::size_t paddedBytes = static_cast<std::size_t>(padded_row_bytes(c.width));
+    const std::size_t rows = static_cast<std::size_t>(c.height);
+    if (order == ByteOrder::kAsStored && paddedBytes == rowBytes) {
+        // Already in file order and unpadded: the buffer is the data.
+        if (!write_all(file, pixels, rowBytes * rows)) return false;
+        return std::fflush(file) == 0 && std::ferror(file) == 0;
+    }
+    if (rowBytes > 0 && rows > 0) {
+        const std::size_t rowsPerBlock = std::max<std::size_t>(1, kStagingBytes / paddedBytes);
+        const std::size_t stagingBytes = rowsPerBlock * paddedBytes;
+        auto* staging = static_cast<unsigned char*>(
+            kovMemory_Calloc(static_cast<int>(stagingBytes)));  // zero: the padding
+        bool written = true;
+        for (std::size_t row = 0; row < rows && written; row += rowsPerBlock) {
+            const std::size_t count = std::min(rowsPerBlock, rows - row);
+            for (std::size_t k = 0; k < count; ++k) {
+                const unsigned char* src = pixels + (row + k) * rowBytes;
+                unsigned char* dst = staging + k * paddedBytes;
+                if (order == ByteOrder::kSwapRedBlue) {
+                    copy_swapped(dst, src, rowBytes / 3);
+                } else {
+                    std::memcpy(dst, src, rowBytes);
+                }
+            }
+            written = write_all(file, staging, count * paddedBytes);
         }
+        kovMemory_Free(staging);
+        if (!written) return false;
     }
     return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
@@ -69,10 +108,10 @@ bool write_image(std::FILE* file, const unsigned char* header, const unsigned ch
 // Writes straight into an existing target that is not a regular file (a
 // device such as /dev/null), where a rename cannot take its place.
 int write_in_place(const std::string& path, const unsigned char* header,
-                   const unsigned char* pixels) {
+                   const unsigned char* pixels, ByteOrder order) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return fail("cannot create", path, errno);
-    const bool written = write_image(file, header, pixels);
+    const bool written = write_image(file, header, pixels, order);
     const int error = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written) return fail("cannot write", path, error);
@@ -96,6 +135,45 @@ std::string resolve_link(const std::string& path) {
     std::string resolved = real;
     std::free(real);
     return resolved;
+}
+
+// kovBMP_WriteFile, with the pixel rows taken as stored or converted on the way.
+int write_file(const char* name, const unsigned char* header, const unsigned char* pixels,
+               ByteOrder order) {
+    const std::string target = resolve_link(std::string(name) + ".bmp");
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return write_in_place(target, header, pixels, order);
+    }
+    // A temporary file in the target's folder, so that the rename stays on one
+    // file system and replaces the target in one step.
+    std::string temporary = folder_of(target) + "/.kovBMP-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return fail("cannot create", target, errno);
+    const mode_t mask = umask(0);  // the mode a plain create would give
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        return fail("cannot create", target, error);
+    }
+    const bool written = write_image(file, header, pixels, order);
+    int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written && !closed) error = errno;
+    if (!written || !closed) {
+        unlink(temporary.c_str());
+        return fail("cannot write", target, error);
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+        return fail("cannot replace", target, error);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -124,52 +202,17 @@ int kovBMP_BuildHeader(int width, int height, unsigned char* destination) {
 }
 
 int kovBMP_WriteFile(const char* name, const unsigned char* header, const unsigned char* pixels) {
-    const std::string target = resolve_link(std::string(name) + ".bmp");
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return write_in_place(target, header, pixels);
-    }
-    // A temporary file in the target's folder, so that the rename stays on one
-    // file system and replaces the target in one step.
-    std::string temporary = folder_of(target) + "/.kovBMP-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return fail("cannot create", target, errno);
-    const mode_t mask = umask(0);  // the mode a plain create would give
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        return fail("cannot create", target, error);
-    }
-    const bool written = write_image(file, header, pixels);
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written && !closed) error = errno;
-    if (!written || !closed) {
-        unlink(temporary.c_str());
-        return fail("cannot write", target, error);
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-        unlink(temporary.c_str());
-        return fail("cannot replace", target, error);
-    }
-    return 0;
+    return write_file(name, header, pixels, ByteOrder::kAsStored);
 }
 
 int kovBMP_Save(const char* name, int width, int height, unsigned char* pixels) {
     const int headerBytes = kovBMP_BuildHeader(width, height, nullptr);
     auto* header = static_cast<unsigned char*>(kovMemory_Calloc(headerBytes));
     kovBMP_BuildHeader(width, height, header);
-    // The file wants blue, green, red: swap in place for the write and swap
-    // back afterwards, so the canvas is as it was and no second image-sized
-    // buffer is needed.
-    kov2D_SwapRedBlue(pixels);
-    const int result = kovBMP_WriteFile(name, header, pixels);
-    kov2D_SwapRedBlue(pixels);
+    // The file wants blue, green, red: the rows are converted on their way
+    // out, so the canvas stays as it is and no second image-sized buffer is
+    // needed.
+    const int result = write_file(name, header, pixels, ByteOrder::kSwapRedBlue);
     kovMemory_Free(header);
     return result;
 }

@@ -35,6 +35,14 @@ seeds_for() {
     esac
 }
 
+# Inputs up to 4096 bytes; the text target's font files want more room.
+max_len_for() {
+    case $1 in
+        plot_text) echo 20000 ;;
+        *) echo 4096 ;;
+    esac
+}
+
 failed=""
 for target in $targets; do
     work=$build/fuzz/corpus/$target
@@ -50,7 +58,7 @@ for target in $targets; do
     # The text target writes its font files into the working directory.
     status=0
     (cd "$build/fuzz" && "./fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+        -rss_limit_mb=2048 -max_len="$(max_len_for "$target")" -print_final_stats=1 \
         -artifact_prefix="$findings/" $dirs) >"$log" 2>&1 || status=$?
     grep -E "^Done|stat::number_of_executed_units" "$log" | head -2 || true
     if [ "$status" -ne 0 ]; then

@@ -29,6 +29,23 @@ inline void write_pixel(unsigned char* p, Color color) {
     p[2] = static_cast<unsigned char>(color & 0xFF);
 }
 
+// The pen colour's three bytes, red first, taken apart once for many pixels.
+struct PenBytes {
+    unsigned char red, green, blue;
+};
+
+inline PenBytes pen_bytes(Color color) {
+    return {static_cast<unsigned char>((color >> 16) & 0xFF),
+            static_cast<unsigned char>((color >> 8) & 0xFF),
+            static_cast<unsigned char>(color & 0xFF)};
+}
+
+inline void put_pixel(unsigned char* p, PenBytes pen) {
+    p[0] = pen.red;
+    p[1] = pen.green;
+    p[2] = pen.blue;
+}
+
 // The brush clipped against the whole buffer only, not against row edges: a
 // column past the left edge lands at the right edge one row lower, and one past
 // the right edge at the left edge one row higher. 64-bit offsets keep large
@@ -134,11 +151,11 @@ void plot_internal::plot_at_offsets(const int* offsets, int count) {
         for (int k = 0; k < count; ++k) plot_brush(offsets[k]);
         return;
     }
-    const Color pen = c.penColor;
+    const PenBytes pen = pen_bytes(c.penColor);
     const unsigned limit = static_cast<unsigned>(state.writableBytes);
     for (int k = 0; k < count; ++k) {
         // One unsigned comparison: negative offsets become huge and fail it.
-        if (static_cast<unsigned>(offsets[k]) < limit) write_pixel(c.pixels + offsets[k], pen);
+        if (static_cast<unsigned>(offsets[k]) < limit) put_pixel(c.pixels + offsets[k], pen);
     }
 }
 
@@ -148,22 +165,37 @@ void plot_internal::plot_offset_run(int first, int count, int stride) {
         for (int k = 0, o = first; k < count; ++k, o += stride) plot_brush(o);
         return;
     }
-    const Color pen = c.penColor;
+    const PenBytes pen = pen_bytes(c.penColor);
     const unsigned limit = static_cast<unsigned>(state.writableBytes);
     for (int k = 0, o = first; k < count; ++k, o += stride) {
-        if (static_cast<unsigned>(o) < limit) write_pixel(c.pixels + o, pen);
+        if (static_cast<unsigned>(o) < limit) put_pixel(c.pixels + o, pen);
     }
 }
 
-void plot_internal::plot_row_span(int y, int left, int right) {
+void plot_internal::plot_row_spans(const RowSpan* spans, int count) {
     const Canvas& c = state.canvas;
     if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {
-        for (int x = left; x <= right; ++x) kov2D_PlotAtOffset(kov2D_PixelOffset(x, y));
+        for (int k = 0; k < count; ++k) {
+            for (int x = spans[k].left; x <= spans[k].right; ++x) {
+                plot_brush(kov2D_PixelOffset(x, spans[k].y));
+            }
+        }
         return;
     }
-    if (state.writableBytes == 0 || left > right) return;
-    unsigned char* p = c.pixels + kov2D_PixelOffset(left, y);
-    for (int x = left; x <= right; ++x, p += 3) write_pixel(p, c.penColor);
+    if (state.writableBytes == 0) return;
+    // The one-pixel brush: every pixel of a span is inside the canvas, so the
+    // pen's bytes go straight into the row.
+    const PenBytes pen = pen_bytes(c.penColor);
+    // All but a span's last pixel take one four-byte store whose fourth byte,
+    // the next pixel's red, is written again with that pixel.
+    const std::uint32_t word = std::uint32_t{pen.red} | std::uint32_t{pen.green} << 8 |
+                               std::uint32_t{pen.blue} << 16 | std::uint32_t{pen.red} << 24;
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& s = spans[k];
+        unsigned char* p = c.pixels + kov2D_PixelOffset(s.left, s.y);
+        for (int x = s.left; x < s.right; ++x, p += 3) std::memcpy(p, &word, 4);
+        put_pixel(p, pen);
+    }
 }
 
 int kov2D_SwapRedBlue(unsigned char* buffer) {
@@ -174,27 +206,6 @@ int kov2D_SwapRedBlue(unsigned char* buffer) {
         buffer[o + 2] = red;
     }
     return 0;
-}
-
-std::int64_t plot_internal::truncate_wide(double x) {
-    constexpr double kLimit = 4611686018427387904.0;  // 2^62
-    if (x != x) return 0;                             // NaN
-    if (x >= kLimit) return std::int64_t{1} << 62;
-    if (x <= -kLimit) return -(std::int64_t{1} << 62);
-    return static_cast<std::int64_t>(x);
-}
-
-int plot_internal::clamp_to_int(std::int64_t v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
-int plot_internal::truncate_saturated(double x) { return clamp_to_int(truncate_wide(x)); }
-
-std::int64_t plot_internal::round_wide(double x) {
-    if (x > 0) return truncate_wide(x + 0.5);
-    return truncate_wide(x - 0.5);
 }
 
 int kov_Round(double x) { return plot_internal::clamp_to_int(plot_internal::round_wide(x)); }

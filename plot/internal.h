@@ -2,6 +2,8 @@
 
 // Reads across the plotting component's units. Not for callers outside plot/.
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "plot/canvas.h"
@@ -15,18 +17,40 @@ const Canvas& canvas();
 // Converts a double to an integer, truncating toward zero, with no undefined
 // conversion: a NaN gives 0, and results saturate at +-2^62 (wide) or at
 // INT_MIN / INT_MAX (int). Within the int range both equal a plain conversion.
-std::int64_t truncate_wide(double x);
-int truncate_saturated(double x);
-
-// kov_Round's rule (halves away from zero) in 64 bits, saturating as truncate_wide.
-std::int64_t round_wide(double x);
+// Inline: every projected point makes two of these.
+inline std::int64_t truncate_wide(double x) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    if (x != x) return 0;                             // NaN
+    if (x >= kLimit) return std::int64_t{1} << 62;
+    if (x <= -kLimit) return -(std::int64_t{1} << 62);
+    return static_cast<std::int64_t>(x);
+}
 
 // Clamps a 64-bit value into the int range.
-int clamp_to_int(std::int64_t v);
+inline int clamp_to_int(std::int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
 
-// Plots the brush at every pixel x = left ... right of row y, which must all lie
-// inside the canvas: the same pixels as kov2D_PlotPixel for each x in turn.
-void plot_row_span(int y, int left, int right);
+inline int truncate_saturated(double x) { return clamp_to_int(truncate_wide(x)); }
+
+// kov_Round's rule (halves away from zero) in 64 bits, saturating as truncate_wide.
+inline std::int64_t round_wide(double x) {
+    if (x > 0) return truncate_wide(x + 0.5);
+    return truncate_wide(x - 0.5);
+}
+
+// One row's run of pixels, x = left ... right of row y, all inside the canvas.
+// No member initialisers: writers keep batches of them that are never cleared.
+struct RowSpan {
+    int y, left, right;
+};
+
+// Plots the brush at every pixel of each span in turn: the same pixels as
+// kov2D_PlotPixel for each x from left to right, the one-pixel brush written
+// straight into the row.
+void plot_row_spans(const RowSpan* spans, int count);
 
 // kov2D_PlotAtOffset at each of count byte offsets in turn, the one-pixel
 // brush written directly.
@@ -37,8 +61,10 @@ void plot_offset_run(int first, int count, int stride);
 
 // kov_Round's rule for a value that is not a NaN and lies well inside the
 // 64-bit range (|x| < 2^62): the same result as round_wide, without its tests.
+// x + copysign(0.5, x) is x + 0.5 for x > 0 and x - 0.5 for x < 0; for a zero
+// it is +-0.5, which truncates to 0 as x - 0.5 does.
 inline std::int64_t round_finite(double x) {
-    return x > 0 ? static_cast<std::int64_t>(x + 0.5) : static_cast<std::int64_t>(x - 0.5);
+    return static_cast<std::int64_t>(x + std::copysign(0.5, x));
 }
 
 // The one 3D view, read-only.

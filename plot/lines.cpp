@@ -48,45 +48,54 @@ void kov2D_VerticalRun(int x, int y, int n) {
 
 namespace {
 
-// The fast paths' pixels in batches: the offsets are gathered here, straight
-// from the row table as kov2D_PixelOffset forms them, and plotted together.
+// The fast paths' pixels go to the canvas in batches of byte offsets, each the
+// value kov2D_PixelOffset gives: (rowOffsets[y] + x) x bytesPerPixel.
 constexpr int kBatch = 64;  // offsets
 
-struct Batch {
-    int offsets[kBatch];
-    int count = 0;
-};
-
-inline void add_pixel(Batch& batch, const Canvas& c, std::int64_t x, std::int64_t y) {
-    batch.offsets[batch.count++] =
-        (c.rowOffsets[static_cast<int>(y)] + static_cast<int>(x)) * c.bytesPerPixel;
-    if (batch.count == kBatch) {
-        plot_internal::plot_at_offsets(batch.offsets, batch.count);
-        batch.count = 0;
-    }
-}
-
-inline void flush(Batch& batch) {
-    if (batch.count > 0) plot_internal::plot_at_offsets(batch.offsets, batch.count);
-    batch.count = 0;
+// The fast paths' step. Their deltas lie within the canvas, and for the usual
+// canvas (under 32768 pixels a side) the 16.16 dividend fits 32 bits, where
+// the division is cheaper; the quotient is the same either way.
+std::int64_t fast_step(int minorDelta, int majorDelta) {
+    if (majorDelta == 0) return 0;
+    if (minorDelta > -32768 && minorDelta < 32768) return minorDelta * 65536 / majorDelta;
+    return step_of(minorDelta, majorDelta);
 }
 
 }  // namespace
 
 void kov2D_ShallowLine(int x, int y, int n, int dx, int dy) {
     const Canvas& c = plot_internal::canvas();
-    Batch batch;
-    walk(x, y, step_of(dy, dx), 0, n,
-         [&](std::int64_t px, std::int64_t py) { add_pixel(batch, c, px, py); });
-    flush(batch);
+    const int bpp = c.bytesPerPixel;
+    const std::int64_t step = fast_step(dy, dx);
+    std::int64_t accumulator = std::int64_t{y} * kOne;
+    int offsets[kBatch];
+    for (int k = 0; k <= n;) {
+        const int chunk = std::min(kBatch, n + 1 - k);
+        for (int i = 0; i < chunk; ++i, ++k, accumulator += step) {
+            const int row = static_cast<int>(accumulator >> 16);
+            offsets[i] = (c.rowOffsets[row] + x + k) * bpp;
+        }
+        plot_internal::plot_at_offsets(offsets, chunk);
+    }
 }
 
 void kov2D_SteepLine(int x, int y, int n, int dx, int dy) {
     const Canvas& c = plot_internal::canvas();
-    Batch batch;
-    walk(y, x, step_of(dx, dy), 0, n,
-         [&](std::int64_t py, std::int64_t px) { add_pixel(batch, c, px, py); });
-    flush(batch);
+    const int bpp = c.bytesPerPixel;
+    const std::int64_t step = fast_step(dx, dy);
+    std::int64_t accumulator = std::int64_t{x} * kOne;
+    // One row down the picture is one row back in the bottom-up buffer, so the
+    // row's first byte moves back by a row's bytes at every step.
+    const int rowBytes = c.width * bpp;
+    int rowStart = c.rowOffsets[y] * bpp;
+    int offsets[kBatch];
+    for (int k = 0; k <= n;) {
+        const int chunk = std::min(kBatch, n + 1 - k);
+        for (int i = 0; i < chunk; ++i, ++k, accumulator += step, rowStart -= rowBytes) {
+            offsets[i] = rowStart + static_cast<int>(accumulator >> 16) * bpp;
+        }
+        plot_internal::plot_at_offsets(offsets, chunk);
+    }
 }
 
 void kov2D_ClippedLine(int x1, int y1, int x2, int y2) {

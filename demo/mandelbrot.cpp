@@ -18,6 +18,7 @@ constexpr int kIterationLimit = 1024;
 
 struct Sse2Lanes {
     using V = __m128d;
+    using M = __m128d;  // all ones in the lanes that are set
     static constexpr int kWidth = 2;
     static V set1(double a) { return _mm_set1_pd(a); }
     static V load(const double* p) { return _mm_loadu_pd(p); }
@@ -32,11 +33,22 @@ struct Sse2Lanes {
         return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
     }
     static bool any(V mask) { return _mm_movemask_pd(mask) != 0; }
+    static V count(V n, M mask) { return _mm_add_pd(n, _mm_and_pd(mask, _mm_set1_pd(1.0))); }
 };
 
 bool has_avx() {
     static const bool avx = __builtin_cpu_supports("avx");
     return avx;
+}
+
+bool has_avx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
+
+HeightUnit best_unit() {
+    if (has_avx512()) return HeightUnit::kAvx512;
+    return has_avx() ? HeightUnit::kAvx : HeightUnit::kSse2;
 }
 
 #endif
@@ -88,8 +100,9 @@ double MandelbrotHeight(double x, double y) {
 int MandelbrotHeights(const double* xs, const double* ys, int count, double* heights,
                       HeightUnit unit) {
 #if defined(KOV_VECTOR_UNITS)
-    if (unit == HeightUnit::kBest) unit = has_avx() ? HeightUnit::kAvx : HeightUnit::kSse2;
+    if (unit == HeightUnit::kBest) unit = best_unit();
     if (unit == HeightUnit::kAvx && !has_avx()) return 0;
+    if (unit == HeightUnit::kAvx512 && !has_avx512()) return 0;
 #else
     if (unit == HeightUnit::kBest) unit = HeightUnit::kScalar;
     if (unit != HeightUnit::kScalar) return 0;
@@ -106,7 +119,9 @@ int MandelbrotHeights(const double* xs, const double* ys, int count, double* hei
     double squares[kChunk];
     for (int first = 0; first < count; first += kChunk) {
         const int n = count - first < kChunk ? count - first : kChunk;
-        if (unit == HeightUnit::kAvx) {
+        if (unit == HeightUnit::kAvx512) {
+            RunOrbitsAvx512(xs + first, ys + first, n, steps, squares);
+        } else if (unit == HeightUnit::kAvx) {
             RunOrbitsAvx(xs + first, ys + first, n, steps, squares);
         } else {
             RunOrbits<Sse2Lanes>(xs + first, ys + first, n, steps, squares);

@@ -6,8 +6,9 @@
 double MandelbrotHeight(double x, double y);
 
 // The unit that MandelbrotHeights runs its orbits on. kBest takes the widest
-// one the processor offers (AVX, else SSE2, else one point at a time).
-enum class HeightUnit { kBest, kScalar, kSse2, kAvx };
+// one the processor offers (AVX-512, else AVX, else SSE2, else one point at a
+// time).
+enum class HeightUnit { kBest, kScalar, kSse2, kAvx, kAvx512 };
 
 // heights[i] = MandelbrotHeight(xs[i], ys[i]) bit for bit, for i = 0 ...
 // count - 1, several orbits at a time: each lane performs exactly the scalar

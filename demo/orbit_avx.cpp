@@ -10,6 +10,7 @@ namespace {
 
 struct AvxLanes {
     using V = __m256d;
+    using M = __m256d;  // all ones in the lanes that are set
     static constexpr int kWidth = 4;
     static V set1(double a) { return _mm256_set1_pd(a); }
     static V load(const double* p) { return _mm256_loadu_pd(p); }
@@ -22,6 +23,9 @@ struct AvxLanes {
     static V either(V a, V b) { return _mm256_or_pd(a, b); }
     static V select(V mask, V a, V b) { return _mm256_blendv_pd(b, a, mask); }
     static bool any(V mask) { return _mm256_movemask_pd(mask) != 0; }
+    static V count(V n, M mask) {
+        return _mm256_add_pd(n, _mm256_and_pd(mask, _mm256_set1_pd(1.0)));
+    }
 };
 
 }  // namespace

@@ -5,14 +5,16 @@
 // internal linkage, so no copy built for a wider unit can stand in for
 // another.
 //
-// Lanes supplies the vector type V, its width kWidth and the operations
-// set1, load, store, add, sub, mul, less (an all-ones lane where a < b),
-// both (and), either (or), select (mask ? a : b) and any. Each arithmetic
-// operation is one IEEE operation per lane, never fused.
+// Lanes supplies the vector type V, its mask type M, its width kWidth and the
+// operations set1, load, store, add, sub, mul, less (the lanes where a < b),
+// both (and of masks), either (or of masks), select (mask ? a : b), any (a
+// lane set) and count (n + 1 in the mask's lanes). Each arithmetic operation
+// is one IEEE operation per lane, never fused.
 
-// The AVX build of RunOrbits (demo/orbit_avx.cpp); call it only when the
-// processor has AVX.
+// The AVX and AVX-512 builds of RunOrbits (demo/orbit_avx.cpp,
+// demo/orbit_avx512.cpp); call each only when the processor has the unit.
 void RunOrbitsAvx(const double* xs, const double* ys, int count, double* steps, double* squares);
+void RunOrbitsAvx512(const double* xs, const double* ys, int count, double* steps, double* squares);
 
 namespace {
 
@@ -24,11 +26,11 @@ namespace {
 template <class Lanes>
 void RunOrbits(const double* xs, const double* ys, int count, double* steps, double* squares) {
     using V = typename Lanes::V;
+    using M = typename Lanes::M;
     constexpr int kWidth = Lanes::kWidth;
     constexpr int kBlock = 2 * kWidth;
     const V escape = Lanes::set1(10000.0);  // |z| = 100, squared
     const V stepLimit = Lanes::set1(1024.0);
-    const V one = Lanes::set1(1.0);
     const V two = Lanes::set1(2.0);
     for (int first = 0; first < count; first += kBlock) {
         // A short last block repeats its last point; the copies are not stored.
@@ -50,7 +52,7 @@ void RunOrbits(const double* xs, const double* ys, int count, double* steps, dou
             n[v] = Lanes::set1(0.0);
         }
         for (;;) {
-            V live[2];
+            M live[2];
             for (int v = 0; v < 2; ++v) {
                 live[v] = Lanes::both(Lanes::less(Lanes::add(zr2[v], zi2[v]), escape),
                                       Lanes::less(n[v], stepLimit));
@@ -61,7 +63,7 @@ void RunOrbits(const double* xs, const double* ys, int count, double* steps, dou
                 const V nextZr = Lanes::sub(Lanes::add(zr2[v], x[v]), zi2[v]);
                 zi[v] = Lanes::select(live[v], nextZi, zi[v]);
                 zr[v] = Lanes::select(live[v], nextZr, zr[v]);
-                n[v] = Lanes::add(n[v], Lanes::both(live[v], one));
+                n[v] = Lanes::count(n[v], live[v]);
                 zi2[v] = Lanes::mul(zi[v], zi[v]);
                 zr2[v] = Lanes::mul(zr[v], zr[v]);
             }

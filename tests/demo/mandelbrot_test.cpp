@@ -98,8 +98,8 @@ std::uint64_t bits(double v) {
 // Every unit the processor has, kBest included.
 std::vector<HeightUnit> units() {
     std::vector<HeightUnit> result;
-    for (HeightUnit unit :
-         {HeightUnit::kBest, HeightUnit::kScalar, HeightUnit::kSse2, HeightUnit::kAvx}) {
+    for (HeightUnit unit : {HeightUnit::kBest, HeightUnit::kScalar, HeightUnit::kSse2,
+                            HeightUnit::kAvx, HeightUnit::kAvx512}) {
         double h = 0.0;
         const double zero = 0.0;
         if (MandelbrotHeights(&zero, &zero, 1, &h, unit) == 1) result.push_back(unit);

@@ -1,89 +1,338 @@
-// The whole surfplot run as a benchmark: each iteration starts the program in
-// a scratch folder (console output discarded), waits for it, and reads the
-// frame-loop time from the statistics box it files. The benchmark's real time
-// is the whole run (start-up, render, captions, BMP write); the counter
-// frame_loop_s is the part the program itself times.
+// The cost of a surfplot run, whole and by stage.
+//
+// WholeRunAgainstDd: each iteration writes an 86,400,056-byte file with
+//   dd if=/dev/zero of=F bs=86400056 count=1
+// into a scratch folder and then runs surfplot in the same folder (console
+// output discarded), so both see the same disk and the same load. It reports
+// the median wall time of each, their ratio, the children's CPU time and the
+// frame-loop time that surfplot files in its statistics box.
+//
+// The stages of the run on the demo's 6000 x 4800 canvas and view, in-process:
+//   Heights    every grid point's height for one frame
+//   Triangles  one frame's cells drawn from heights computed beforehand
+//   Frame      one frame as the program draws it (heights and triangles)
+//   Clear      a fresh zeroed image buffer turned white (allocation, first
+//              touch of every page and the clear)
+//   File       the finished picture written as a BMP file
+//
+// After the table a summary prints the medians side by side.
+//
+// With --baseline=<another surfplot> (for example a build of the straightforward
+// form) each iteration also runs that program in the same folder, and the
+// summary sets its whole-run and frame-loop times beside this build's.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "demo/frame.h"
+#include "plot/bmp.h"
+#include "plot/canvas.h"
+#include "plot/memory.h"
+#include "plot/view.h"
 
 #ifndef SURFPLOT_PATH
 #    error "SURFPLOT_PATH (the surfplot executable) is set by the build"
 #endif
+#ifndef FONT_PATH
+#    error "FONT_PATH (the generated kovMSDOS.fon) is set by the build"
+#endif
 
 namespace {
 
-// Runs the program in dir with standard output on /dev/null; true when it ends
-// with status 0.
-bool run_surfplot(const std::string& dir) {
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000;   // pixels
+constexpr int kHeight = 4800;  // pixels
+constexpr int kBufferBytes = kWidth * kHeight * 3 + 1;
+constexpr const char* kFileBytes = "86400056";  // 56 + 6000 x 4800 x 3
+
+// The program given with --baseline, or empty.
+std::string& baseline_path() {
+    static std::string path;
+    return path;
+}
+
+// Median seconds of every measured quantity, for the summary.
+std::map<std::string, double>& summary() {
+    static std::map<std::string, double> values;
+    return values;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A scratch folder under /tmp, removed at the end of the program.
+const std::string& scratch() {
+    static const std::string dir = [] {
+        char name[] = "/tmp/surfplot_bench.XXXXXX";
+        if (mkdtemp(name) == nullptr) return std::string();
+        fs::copy_file(FONT_PATH, std::string(name) + "/kovMSDOS.fon");
+        return std::string(name);
+    }();
+    return dir;
+}
+
+struct ChildRun {
+    bool ok = false;
+    double wall = 0.0;  // seconds
+    double cpu = 0.0;   // seconds, user + system
+};
+
+// Runs argv[0] with the arguments in dir, standard output and error on
+// /dev/null, and waits for it.
+ChildRun run_in(const std::string& dir, const std::vector<const char*>& argv) {
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) return run;
     if (child == 0) {
         const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        execl(SURFPLOT_PATH, SURFPLOT_PATH, static_cast<char*>(nullptr));
+        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0 ||
+            chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        std::vector<char*> args;
+        for (const char* a : argv) args.push_back(const_cast<char*>(a));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child) return run;
+    run.wall = seconds_since(start);
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
-// The main-loop time of the last filed box, in seconds; -1 when none is found.
-double frame_loop_seconds(const std::string& reportPath) {
+// The frame time of the last filed statistics box, in seconds (its ms/frame
+// line, two decimals of a millisecond); -1 when none is found.
+double filed_frame_seconds(const std::string& reportPath) {
     std::ifstream in(reportPath);
     std::string line;
     double seconds = -1.0;
     while (std::getline(in, line)) {
-        const std::size_t at = line.find(" main-loop time");
+        const std::size_t at = line.find(" ms/frame");
         if (at == std::string::npos) continue;
-        int hours = 0, minutes = 0, secs = 0, hundredths = 0;
-        if (std::sscanf(line.c_str(), " | %d:%d:%d.%d", &hours, &minutes, &secs, &hundredths) ==
-            4) {
-            seconds = hours * 3600.0 + minutes * 60.0 + secs + hundredths / 100.0;
-        }
+        const std::size_t bar = line.rfind('|', at);
+        if (bar == std::string::npos) continue;
+        seconds = std::atof(line.c_str() + bar + 1) / 1000.0;
     }
     return seconds;
 }
 
-void BM_SurfplotWholeRun(benchmark::State& state) {
-    char scratch[] = "/tmp/surfplot_bench.XXXXXX";
-    if (mkdtemp(scratch) == nullptr) {
+void BM_WholeRunAgainstDd(benchmark::State& state) {
+    const std::string& dir = scratch();
+    if (dir.empty()) {
         state.SkipWithError("cannot create a scratch folder");
         return;
     }
-    const std::string dir = scratch;
     const std::string report = dir + "/___output_statistics.txt";
-    double loopTotal = 0.0;
+    const std::string ddTarget = "of=" + dir + "/F";
+    const std::string ddSize = std::string("bs=") + kFileBytes;
+    std::vector<double> ddWall, runWall, ddCpu, runCpu, loop, baseWall, baseLoop;
     for (auto _ : state) {
-        std::filesystem::remove(report);
-        if (!run_surfplot(dir)) {
-            state.SkipWithError("surfplot did not end with status 0");
-            break;
+        if (!baseline_path().empty()) {
+            fs::remove(report);
+            const ChildRun base = run_in(dir, {baseline_path().c_str()});
+            const double frame = filed_frame_seconds(report);
+            if (!base.ok || frame < 0.0) {
+                state.SkipWithError("the baseline failed or filed no box");
+                return;
+            }
+            baseWall.push_back(base.wall);
+            baseLoop.push_back(frame);
         }
-        const double loop = frame_loop_seconds(report);
-        if (loop < 0.0) {
-            state.SkipWithError("no statistics box filed");
-            break;
+        const ChildRun dd =
+            run_in(dir, {"dd", "if=/dev/zero", ddTarget.c_str(), ddSize.c_str(), "count=1"});
+        fs::remove(report);
+        const ChildRun run = run_in(dir, {SURFPLOT_PATH});
+        const double frame = filed_frame_seconds(report);
+        if (!dd.ok || !run.ok || frame < 0.0) {
+            state.SkipWithError(!dd.ok ? "dd failed" : "surfplot failed or filed no box");
+            return;
         }
-        loopTotal += loop;
+        ddWall.push_back(dd.wall);
+        runWall.push_back(run.wall);
+        ddCpu.push_back(dd.cpu);
+        runCpu.push_back(run.cpu);
+        loop.push_back(frame);
+        state.SetIterationTime(run.wall);
     }
-    state.counters["frame_loop_s"] =
-        benchmark::Counter(loopTotal, benchmark::Counter::kAvgIterations);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    const double ratio = median(runWall) / median(ddWall);
+    state.counters["surfplot_s"] = median(runWall);
+    state.counters["dd_s"] = median(ddWall);
+    state.counters["ratio"] = ratio;
+    state.counters["frame_loop_s"] = median(loop);
+    summary()["surfplot whole run, wall"] = median(runWall);
+    summary()["surfplot whole run, CPU"] = median(runCpu);
+    summary()["dd floor, wall"] = median(ddWall);
+    summary()["dd floor, CPU"] = median(ddCpu);
+    summary()["frame loop, as filed"] = median(loop);
+    if (!baseWall.empty()) {
+        summary()["baseline whole run, wall"] = median(baseWall);
+        summary()["baseline frame loop, as filed"] = median(baseLoop);
+    }
 }
-BENCHMARK(BM_SurfplotWholeRun)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeRunAgainstDd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The demo's canvas and view over a buffer that lives for the whole program.
+unsigned char* demo_canvas() {
+    static std::vector<unsigned char> buffer(kBufferBytes);
+    kov2D_InitializeCanvas(kWidth, kHeight, buffer.data());
+    kov2D_SetBackgroundColor(0xFFFFFF);
+    kov2D_ClearCanvas();
+    kov3D_InitializePrism(-2.5, -1.8, 0.0, 1.15, 1.8, 1.0, 1, 2000.0, 240.0, 30.0, -7500.0,
+                          10000.0);
+    kov2D_SetPenSize(0);
+    kov2D_SetColor(0xFF0000);
+    return buffer.data();
+}
+
+// The grid as the frame walks it.
+struct Grid {
+    std::vector<double> xs = GridValues(-2.5, 1.15);
+    std::vector<double> ys = GridValues(-1.8, 1.8);
+    int columns() const { return static_cast<int>(xs.size()) - 1; }
+    int rows() const { return static_cast<int>(ys.size()) - 1; }
+};
+
+// Runs stage() once per iteration, timed by hand, and files the median.
+template <class Stage>
+void timed_stage(benchmark::State& state, const char* name, Stage stage) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        stage();
+        const double t = seconds_since(start);
+        times.push_back(t);
+        state.SetIterationTime(t);
+    }
+    summary()[std::string("stage: ") + name] = median(times);
+}
+
+void BM_StageHeights(benchmark::State& state) {
+    const Grid grid;
+    std::vector<double> column(grid.ys.size());
+    timed_stage(state, "heights", [&] {
+        for (double x : grid.xs) {
+            GridColumnHeights(x, grid.ys.data(), static_cast<int>(grid.ys.size()), column.data());
+            benchmark::DoNotOptimize(column.data());
+        }
+    });
+}
+BENCHMARK(BM_StageHeights)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_StageTriangles(benchmark::State& state) {
+    demo_canvas();
+    const Grid grid;
+    std::vector<std::vector<double>> heights(grid.xs.size(), std::vector<double>(grid.ys.size()));
+    for (std::size_t i = 0; i < grid.xs.size(); ++i) {
+        GridColumnHeights(grid.xs[i], grid.ys.data(), static_cast<int>(grid.ys.size()),
+                          heights[i].data());
+    }
+    timed_stage(state, "triangles", [&] {
+        for (int i = 0; i < grid.columns(); ++i) {
+            DrawGridColumn(grid.xs[i], grid.xs[i + 1], grid.ys.data(), grid.rows(),
+                           heights[i].data(), heights[i + 1].data());
+        }
+    });
+}
+BENCHMARK(BM_StageTriangles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_StageFrame(benchmark::State& state) {
+    demo_canvas();
+    timed_stage(state, "frame (heights + triangles)", [] { DrawMandelbrotFrame(); });
+}
+BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_StageClear(benchmark::State& state) {
+    timed_stage(state, "clear (fresh buffer)", [] {
+        auto* buffer = static_cast<unsigned char*>(kovMemory_Calloc(kBufferBytes));
+        kov2D_InitializeCanvas(kWidth, kHeight, buffer);
+        kov2D_SetBackgroundColor(0xFFFFFF);
+        kov2D_ClearCanvas();
+        benchmark::DoNotOptimize(buffer);
+        kovMemory_Free(buffer);
+    });
+}
+BENCHMARK(BM_StageClear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_StageFile(benchmark::State& state) {
+    unsigned char* pixels = demo_canvas();
+    DrawMandelbrotFrame();
+    const std::string base = scratch() + "/stage";
+    timed_stage(state, "file", [&] {
+        if (kovBMP_Save(base.c_str(), kWidth, kHeight, pixels) != 0) {
+            state.SkipWithError(kovBMP_FailureReason());
+        }
+    });
+}
+BENCHMARK(BM_StageFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void print_summary() {
+    const auto& s = summary();
+    auto get = [&](const char* key) {
+        const auto it = s.find(key);
+        return it == s.end() ? 0.0 : it->second;
+    };
+    std::printf("\nMedians in seconds\n");
+    for (const auto& [name, value] : s) std::printf("  %-32s %8.3f\n", name.c_str(), value);
+    const double dd = get("dd floor, wall");
+    if (dd > 0.0) {
+        std::printf("  %-32s %8.2f  (goal: at most 2)\n", "ratio surfplot / dd, wall",
+                    get("surfplot whole run, wall") / dd);
+    }
+    const double baseLoop = get("baseline frame loop, as filed");
+    if (baseLoop > 0.0) {
+        std::printf("  %-32s %8.2f  (goal: at most 0.25)\n", "ratio frame loop / baseline's",
+                    get("frame loop, as filed") / baseLoop);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --baseline=<program> is ours; everything else goes to the library.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--baseline=", 0) == 0) {
+            baseline_path() = fs::absolute(arg.substr(11)).string();
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_summary();
+    std::error_code ignored;
+    if (!scratch().empty()) fs::remove_all(scratch(), ignored);
+    return 0;
+}

@@ -332,4 +332,46 @@ TEST(KovBMPSave, OpensInAnIndependentReader) {
     EXPECT_EQ(std::string(text, read), "5 5 255,0,0 0,0,255 255,0,0 255,0,0 0,0,255");
 }
 
+// Pictures of many rows go out a block of rows at a time. With 1001 pixels a
+// row (3003 bytes, one padding byte) the rows span several blocks; every pixel
+// a different colour, so a row out of place, a missed conversion or padding
+// in the wrong spot shows. kovBMP_WriteFile takes the same bytes as stored.
+TEST(KovBMPSave, ManyPaddedRowsAcrossBlocks) {
+    const fs::path folder = fresh_folder();
+    constexpr int kW = 1001, kH = 900;
+    plot_test::TestCanvas c = plot_test::make_canvas(kW, kH);
+    const auto colour = [](int x, int y) { return (x * 7919 + y * 104729) & 0xFFFFFF; };
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            kov2D_SetColor(colour(x, y));
+            kov2D_PlotPixel(x, y);
+        }
+    }
+    const Bytes before = c.bytes;
+    Bytes expected;  // bottom row first, blue, green, red, one zero byte per row
+    for (int y = kH - 1; y >= 0; --y) {
+        for (int x = 0; x < kW; ++x) {
+            const int rgb = colour(x, y);
+            expected.push_back(static_cast<unsigned char>(rgb));
+            expected.push_back(static_cast<unsigned char>(rgb >> 8));
+            expected.push_back(static_cast<unsigned char>(rgb >> 16));
+        }
+        expected.push_back(0);
+    }
+    const std::string base = (folder / "rows").string();
+    ASSERT_EQ(kovBMP_Save(base.c_str(), kW, kH, c.pixels()), 0);
+    const Bytes file = read_file(base + ".bmp");
+    ASSERT_EQ(file.size(), kBmpHeaderBytes + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + kBmpHeaderBytes));
+    EXPECT_EQ(c.bytes, before);
+
+    // The same rows handed over already in file order.
+    Bytes header(kBmpHeaderBytes);
+    kovBMP_BuildHeader(kW, kH, header.data());
+    kov2D_SwapRedBlue(c.pixels());
+    const std::string raw = (folder / "raw").string();
+    ASSERT_EQ(kovBMP_WriteFile(raw.c_str(), header.data(), c.pixels()), 0);
+    EXPECT_EQ(read_file(raw + ".bmp"), file);
+}
+
 }  // namespace

@@ -179,4 +179,22 @@ TEST(Kov2DClippedLine, EqualsFastPathInsideTheCanvas) {
     }
 }
 
+// Lines longer than the fast paths' batches of pixels (64): on a larger canvas
+// the fast path and the clipped path still give the same bytes.
+TEST(Kov2DClippedLine, EqualsFastPathForLongLines) {
+    constexpr int kW = 300, kH = 220;
+    int trial = 0;
+    for (const LineCase& l : random_lines(4242, 0, kW - 1, 0, kH - 1)) {
+        const int pen = trial++ % 4 == 0 ? 1 : 0;
+        SCOPED_TRACE(testing::Message() << describe(l) << " pen " << pen);
+        plot_test::TestCanvas fast = make_canvas(kW, kH);
+        kov2D_SetPenSize(pen);
+        kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
+        plot_test::TestCanvas clipped = make_canvas(kW, kH);
+        kov2D_SetPenSize(pen);
+        kov2D_ClippedLine(l.x1, l.y1, l.x2, l.y2);
+        ASSERT_EQ(fast.bytes, clipped.bytes);
+    }
+}
+
 }  // namespace

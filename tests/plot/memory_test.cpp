@@ -16,7 +16,8 @@ namespace {
 void to_error_stream() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
 TEST(KovMemoryCalloc, ReturnsZeroedBlock) {
-    for (int size : {1, 56, 65536 * 4}) {
+    // 16 MiB takes the huge-page advice for large blocks; it is zeroed all the same.
+    for (int size : {1, 56, 65536 * 4, 16 << 20}) {
         SCOPED_TRACE(size);
         auto* block = static_cast<unsigned char*>(kovMemory_Calloc(size));
         ASSERT_NE(block, nullptr);

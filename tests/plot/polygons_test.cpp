@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <sstream>
 #include <vector>
 
 #include "plot/canvas.h"
@@ -159,6 +162,102 @@ TEST(Kov2DFillPolygon, PenSizeOneSpreadsOnePixel) {
                                                       {6, 9, 9},
                                                       {7, 9, 9},
                                                       {8, 9, 9}})));
+}
+
+// The fill rule written out row by row and pixel by pixel, as the component
+// first drew it: every edge tested in every row, the slope divided in every
+// row, every pixel through kov2D_PlotPixel. Vertices within +-1e9 keep every
+// crossing inside the int range, where kov_Round does not saturate.
+void fill_by_the_rule(const std::vector<Pixel>& v) {
+    const int n = static_cast<int>(v.size());
+    const Canvas& c = plot_testing::canvas();
+    int ymin = v[0].second;
+    int ymax = v[0].second;
+    for (const Pixel& p : v) {
+        ymin = std::min(ymin, p.second);
+        ymax = std::max(ymax, p.second);
+    }
+    for (int r = std::max(ymin, 0); r <= std::min(ymax, c.height - 1); ++r) {
+        bool crossed = false;
+        long long left = 0;
+        long long right = 0;
+        for (int j = 0; j < n; ++j) {
+            const Pixel& a = v[j == 0 ? n - 1 : j - 1];
+            const Pixel& b = v[j];
+            if ((a.second < r && b.second < r) || (a.second > r && b.second > r)) continue;
+            if (a.second == b.second) continue;
+            const double s = static_cast<double>(static_cast<long long>(b.first) - a.first) /
+                             static_cast<double>(static_cast<long long>(b.second) - a.second);
+            const long long x =
+                a.first + static_cast<long long>(kov_Round(
+                              static_cast<double>(static_cast<long long>(r) - a.second) * s));
+            left = crossed ? std::min(left, x) : x;
+            right = crossed ? std::max(right, x) : x;
+            crossed = true;
+        }
+        if (!crossed) continue;
+        for (long long x = std::max(left, 0LL); x <= std::min<long long>(right, c.width - 1); ++x) {
+            kov2D_PlotPixel(static_cast<int>(x), r);
+        }
+    }
+}
+
+// Fills the polygon both ways on two canvases and expects the same bytes.
+void expect_fill_as_the_rule(const std::vector<Pixel>& vertices, int pen, int width, int height) {
+    std::ostringstream name;
+    for (const Pixel& p : vertices) name << "(" << p.first << ", " << p.second << ") ";
+    SCOPED_TRACE(testing::Message() << name.str() << "pen " << pen);
+    plot_test::TestCanvas fast = make_canvas(width, height);
+    kov2D_SetPenSize(pen);
+    fill(vertices);
+    plot_test::TestCanvas rule = make_canvas(width, height);
+    kov2D_SetPenSize(pen);
+    fill_by_the_rule(vertices);
+    ASSERT_EQ(fast.bytes, rule.bytes);
+    ASSERT_TRUE(fast.guards_intact());
+}
+
+// Triangles of every shape around a small canvas: with a vertex above, below
+// or beside it, flat tops and bottoms, slivers, collinear and coinciding
+// vertices (small coordinates make repeats likely), every listing order.
+TEST(Kov2DFillPolygon, TrianglesFillAsTheRowByRowRule) {
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> xs(-15, 55);
+    std::uniform_int_distribution<int> ys(-12, 42);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::vector<Pixel> v = {
+            {xs(random), ys(random)}, {xs(random), ys(random)}, {xs(random), ys(random)}};
+        expect_fill_as_the_rule(v, trial % 5 == 0 ? 1 : 0, 40, 30);
+    }
+}
+
+// Tall slivers like the steep cells of the demo's surface, whose rows run
+// past a batch of spans, and far-off vertices.
+TEST(Kov2DFillPolygon, TallAndFarTrianglesFillAsTheRule) {
+    const std::vector<std::vector<Pixel>> cases = {
+        {{10, 0}, {12, 299}, {11, 150}},
+        {{10, -500}, {30, 700}, {11, 150}},
+        {{0, 0}, {39, 299}, {39, 0}},
+        {{-1000000000, 5}, {1000000000, 290}, {20, -1000000000}},
+        {{5, 1000000000}, {6, -1000000000}, {7, 3}},
+        {{3, 7}, {3, 7}, {3, 200}},
+        {{3, 7}, {9, 7}, {30, 7}},
+    };
+    for (const auto& v : cases) {
+        for (int pen : {0, 1}) expect_fill_as_the_rule(v, pen, 40, 300);
+    }
+}
+
+// Polygons of other sizes keep the general loop: segments, quads, a star.
+TEST(Kov2DFillPolygon, OtherPolygonsFillAsTheRule) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> xs(-10, 50);
+    std::uniform_int_distribution<int> ys(-10, 40);
+    for (int trial = 0; trial < 600; ++trial) {
+        std::vector<Pixel> v(2 + trial % 7);
+        for (Pixel& p : v) p = {xs(random), ys(random)};
+        expect_fill_as_the_rule(v, 0, 40, 30);
+    }
 }
 
 }  // namespace

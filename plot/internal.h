@@ -70,6 +70,22 @@ inline std::int64_t round_finite(double x) {
 // The one 3D view, read-only.
 const ViewState& view();
 
+// A projected point in canvas pixels.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// kov3D_ProjectPoint of p.
+ScreenPoint project(const Vector3& p);
+
+// kov3D_DrawTriangle and kov3D_FillTriangle for corners already projected:
+// the lines a->b, b->c, c->a and, for the fill, the polygon a, b, c. A caller
+// that draws several triangles over the same corners projects each corner
+// once; the projection is a pure function of the point and the view.
+void draw_projected_triangle(ScreenPoint a, ScreenPoint b, ScreenPoint c);
+void fill_projected_triangle(ScreenPoint a, ScreenPoint b, ScreenPoint c);
+
 // Divides v by its length sqrt((z*z + y*y) + x*x). A zero or NaN length leaves
 // v as it is and prints "zero-length vector" (no newline) on standard output.
 void normalize(Vector3& v);

@@ -41,6 +41,11 @@ void kov3D_DrawSurfacePatch(double x1, double y1, double z1, double x2, double y
     const Vector3& toViewer = plot_internal::view().viewerDirection;
 
     if (outlineOnly == 0) {
+        // Each corner projected once for both triangles.
+        const plot_internal::ScreenPoint s1 = plot_internal::project({x1, y1, z1});
+        const plot_internal::ScreenPoint s2 = plot_internal::project({x2, y2, z2});
+        const plot_internal::ScreenPoint s3 = plot_internal::project({x3, y3, z3});
+        const plot_internal::ScreenPoint s4 = plot_internal::project({x4, y4, z4});
         const double range = static_cast<double>(std::int64_t{shadeMax} - shadeMin);
         for (int triangle = 0; triangle < 2; ++triangle) {
             const double facing = dot(triangle == 0 ? n1 : n2, toViewer);
@@ -53,14 +58,14 @@ void kov3D_DrawSurfacePatch(double x1, double y1, double z1, double x2, double y
             kov2D_SetColor(kov2D_ColorWithRed(0xFF0000, shade));
             if (triangle == 0) {
                 if (wireframe != 0) {
-                    kov3D_DrawTriangle(x1, y1, z1, x2, y2, z2, x3, y3, z3);
+                    plot_internal::draw_projected_triangle(s1, s2, s3);
                 } else {
-                    kov3D_FillTriangle(x1, y1, z1, x2, y2, z2, x3, y3, z3);
+                    plot_internal::fill_projected_triangle(s1, s2, s3);
                 }
             } else if (wireframe != 0) {
-                kov3D_DrawTriangle(x3, y3, z3, x4, y4, z4, x1, y1, z1);
+                plot_internal::draw_projected_triangle(s3, s4, s1);
             } else {
-                kov3D_FillTriangle(x3, y3, z3, x4, y4, z4, x1, y1, z1);
+                plot_internal::fill_projected_triangle(s3, s4, s1);
             }
         }
     }

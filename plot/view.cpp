@@ -24,21 +24,21 @@ void sort_pair(double& a, double& b) {
     if (b < a) std::swap(a, b);
 }
 
-struct Pixel {
-    int x = 0;
-    int y = 0;
-};
+using plot_internal::ScreenPoint;
 
-// Projects the corners, then draws the closed outline P1->P2, P2->P3, ...,
-// Pn->P1, each line from the first-named corner to the second.
-void project_outline(const Vector3* corners, Pixel* pixels, int count) {
+// The closed outline P1->P2, P2->P3, ..., Pn->P1 of projected corners, each
+// line from the first-named corner to the second.
+void draw_outline(const ScreenPoint* pixels, int count) {
     for (int i = 0; i < count; ++i) {
-        kov3D_ProjectPoint(corners[i].x, corners[i].y, corners[i].z, &pixels[i].x, &pixels[i].y);
-    }
-    for (int i = 0; i < count; ++i) {
-        const Pixel& to = pixels[(i + 1) % count];
+        const ScreenPoint& to = pixels[(i + 1) % count];
         kov2D_DrawLine(pixels[i].x, pixels[i].y, to.x, to.y);
     }
+}
+
+// Projects the corners, then draws their closed outline.
+void project_outline(const Vector3* corners, ScreenPoint* pixels, int count) {
+    for (int i = 0; i < count; ++i) pixels[i] = plot_internal::project(corners[i]);
+    draw_outline(pixels, count);
 }
 
 }  // namespace
@@ -126,29 +126,44 @@ void kov3D_ProjectPoint(double x, double y, double z, int* px, int* py) {
     *py = plot_internal::clamp_to_int(c.centerY - offsetY);
 }
 
+ScreenPoint plot_internal::project(const Vector3& p) {
+    ScreenPoint s;
+    kov3D_ProjectPoint(p.x, p.y, p.z, &s.x, &s.y);
+    return s;
+}
+
+void plot_internal::draw_projected_triangle(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
+    const ScreenPoint pixels[] = {a, b, c};
+    draw_outline(pixels, 3);
+}
+
+void plot_internal::fill_projected_triangle(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
+    // The outline first: its pixels follow the line stepping and the fill's the
+    // crossing rounding, so together they close the triangle's border.
+    draw_projected_triangle(a, b, c);
+    kov2D_BeginPolygon(a.x, a.y);
+    kov2D_AddPolygonVertex(b.x, b.y);
+    kov2D_AddPolygonVertex(c.x, c.y);
+    kov2D_FillPolygon();
+}
+
 void kov3D_DrawTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                         double y3, double z3) {
-    const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
-    Pixel pixels[3];
-    project_outline(corners, pixels, 3);
+    plot_internal::draw_projected_triangle(plot_internal::project({x1, y1, z1}),
+                                           plot_internal::project({x2, y2, z2}),
+                                           plot_internal::project({x3, y3, z3}));
 }
 
 void kov3D_FillTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                         double y3, double z3) {
-    const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
-    Pixel pixels[3];
-    // The outline first: its pixels follow the line stepping and the fill's the
-    // crossing rounding, so together they close the triangle's border.
-    project_outline(corners, pixels, 3);
-    kov2D_BeginPolygon(pixels[0].x, pixels[0].y);
-    kov2D_AddPolygonVertex(pixels[1].x, pixels[1].y);
-    kov2D_AddPolygonVertex(pixels[2].x, pixels[2].y);
-    kov2D_FillPolygon();
+    plot_internal::fill_projected_triangle(plot_internal::project({x1, y1, z1}),
+                                           plot_internal::project({x2, y2, z2}),
+                                           plot_internal::project({x3, y3, z3}));
 }
 
 void kov3D_DrawQuad(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                     double y3, double z3, double x4, double y4, double z4) {
     const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}, {x4, y4, z4}};
-    Pixel pixels[4];
+    ScreenPoint pixels[4];
     project_outline(corners, pixels, 4);
 }

@@ -107,6 +107,11 @@ std::vector<HeightUnit> units() {
     return result;
 }
 
+// Bit for bit, except that any NaN equals any NaN: which NaN an operation on
+// two NaNs gives (its sign, its payload) depends on which operand the compiler
+// puts first, so even the scalar rule's NaN differs between builds.
+bool same_height(double a, double b) { return bits(a) == bits(b) || (a != a && b != b); }
+
 // Checks the unit against MandelbrotHeight point by point, bit for bit.
 void expect_same_as_scalar(const Points& p, HeightUnit unit) {
     const int count = static_cast<int>(p.xs.size());
@@ -115,7 +120,7 @@ void expect_same_as_scalar(const Points& p, HeightUnit unit) {
     int mismatches = 0;
     for (int i = 0; i < count; ++i) {
         const double expected = MandelbrotHeight(p.xs[i], p.ys[i]);
-        if (bits(h[i]) != bits(expected) && ++mismatches <= 5) {
+        if (!same_height(h[i], expected) && ++mismatches <= 5) {
             ADD_FAILURE() << "unit " << static_cast<int>(unit) << " at (" << p.xs[i] << ", "
                           << p.ys[i] << "): " << h[i] << " instead of " << expected;
         }

@@ -199,17 +199,20 @@ void BM_WholeRunAgainstDd(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeRunAgainstDd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-// The demo's canvas and view over a buffer that lives for the whole program.
+// The demo's canvas and view over a buffer that lives for the whole program,
+// taken from the component's allocator as the program takes it (so with the
+// same page size).
 unsigned char* demo_canvas() {
-    static std::vector<unsigned char> buffer(kBufferBytes);
-    kov2D_InitializeCanvas(kWidth, kHeight, buffer.data());
+    static unsigned char* const buffer =
+        static_cast<unsigned char*>(kovMemory_Calloc(kBufferBytes));
+    kov2D_InitializeCanvas(kWidth, kHeight, buffer);
     kov2D_SetBackgroundColor(0xFFFFFF);
     kov2D_ClearCanvas();
     kov3D_InitializePrism(-2.5, -1.8, 0.0, 1.15, 1.8, 1.0, 1, 2000.0, 240.0, 30.0, -7500.0,
                           10000.0);
     kov2D_SetPenSize(0);
     kov2D_SetColor(0xFF0000);
-    return buffer.data();
+    return buffer;
 }
 
 // The grid as the frame walks it.

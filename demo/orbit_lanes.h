@@ -20,15 +20,15 @@ namespace {
 
 // Runs the orbit of every point (xs[i], ys[i]) until it escapes or reaches the
 // step limit, exactly as the scalar rule does, and stores the number of steps
-// taken and the final zr2 + zi2. Points go two vectors at a time so that the
-// two dependency chains overlap; a lane whose orbit has ended keeps its values
-// while the others go on.
-template <class Lanes>
+// taken and the final zr2 + zi2. Points go kVectors vectors at a time so that
+// their dependency chains overlap; a lane whose orbit has ended keeps its
+// values while the others go on.
+template <class Lanes, int kVectors = 2>
 void RunOrbits(const double* xs, const double* ys, int count, double* steps, double* squares) {
     using V = typename Lanes::V;
     using M = typename Lanes::M;
     constexpr int kWidth = Lanes::kWidth;
-    constexpr int kBlock = 2 * kWidth;
+    constexpr int kBlock = kVectors * kWidth;
     const V escape = Lanes::set1(10000.0);  // |z| = 100, squared
     const V stepLimit = Lanes::set1(1024.0);
     const V two = Lanes::set1(2.0);
@@ -41,8 +41,9 @@ void RunOrbits(const double* xs, const double* ys, int count, double* steps, dou
             bx[k] = xs[i];
             by[k] = ys[i];
         }
-        V x[2], y[2], zr[2], zi[2], zr2[2], zi2[2], n[2];
-        for (int v = 0; v < 2; ++v) {
+        V x[kVectors], y[kVectors], zr[kVectors], zi[kVectors], zr2[kVectors], zi2[kVectors],
+            n[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
             x[v] = Lanes::load(bx + v * kWidth);
             y[v] = Lanes::load(by + v * kWidth);
             zr[v] = x[v];
@@ -52,13 +53,15 @@ void RunOrbits(const double* xs, const double* ys, int count, double* steps, dou
             n[v] = Lanes::set1(0.0);
         }
         for (;;) {
-            M live[2];
-            for (int v = 0; v < 2; ++v) {
+            M live[kVectors];
+            for (int v = 0; v < kVectors; ++v) {
                 live[v] = Lanes::both(Lanes::less(Lanes::add(zr2[v], zi2[v]), escape),
                                       Lanes::less(n[v], stepLimit));
             }
-            if (!Lanes::any(Lanes::either(live[0], live[1]))) break;
-            for (int v = 0; v < 2; ++v) {
+            M anyLive = live[0];
+            for (int v = 1; v < kVectors; ++v) anyLive = Lanes::either(anyLive, live[v]);
+            if (!Lanes::any(anyLive)) break;
+            for (int v = 0; v < kVectors; ++v) {
                 const V nextZi = Lanes::add(Lanes::mul(Lanes::mul(zi[v], zr[v]), two), y[v]);
                 const V nextZr = Lanes::sub(Lanes::add(zr2[v], x[v]), zi2[v]);
                 zi[v] = Lanes::select(live[v], nextZi, zi[v]);
@@ -70,7 +73,7 @@ void RunOrbits(const double* xs, const double* ys, int count, double* steps, dou
         }
         double bn[kBlock];
         double bs[kBlock];
-        for (int v = 0; v < 2; ++v) {
+        for (int v = 0; v < kVectors; ++v) {
             Lanes::store(bn + v * kWidth, n[v]);
             Lanes::store(bs + v * kWidth, Lanes::add(zr2[v], zi2[v]));
         }

@@ -188,16 +188,17 @@ TEST(MandelbrotHeights, SpecialValuesMatchTheScalarRule) {
 }
 
 TEST(MandelbrotHeights, EveryCountUpToTwoBlocksAndBeyond) {
-    // Short lists and lists that end inside a block, mixing fast escapes with
-    // points of the set, so that the padding of a short block shows if it leaks.
+    // Short lists and lists that end inside a block (up to 32 points: four
+    // AVX-512 vectors), mixing fast escapes with points of the set, so that the
+    // padding of a short block shows if it leaks.
     Points all;
-    for (int k = 0; k < 40; ++k)
+    for (int k = 0; k < 72; ++k)
         all.add(k % 3 == 0 ? 0.1 : -2.5 + 0.1 * k, k % 2 == 0 ? 0.0 : -1.8);
     for (HeightUnit unit : units()) {
-        for (int count = 0; count <= 40; ++count) {
+        for (int count = 0; count <= 72; ++count) {
             SCOPED_TRACE(testing::Message()
                          << "unit " << static_cast<int>(unit) << " count " << count);
-            std::vector<double> h(41, -7.0);
+            std::vector<double> h(73, -7.0);
             ASSERT_EQ(MandelbrotHeights(all.xs.data(), all.ys.data(), count, h.data(), unit), 1);
             for (int i = 0; i < count; ++i) {
                 EXPECT_EQ(bits(h[i]), bits(MandelbrotHeight(all.xs[i], all.ys[i]))) << i;

@@ -145,30 +145,25 @@ void kov2D_PlotPixel(int x, int y) {
     kov2D_PlotAtOffset(kov2D_PixelOffset(x, y));
 }
 
-void plot_internal::plot_at_offsets(const int* offsets, int count) {
+void plot_internal::plot_walk(int first, int n, int majorStride, int minorStride,
+                              std::int64_t step) {
     const Canvas& c = state.canvas;
+    // Pixel k lies at major + (accumulator >> 16) x minorStride, where major
+    // moves by majorStride and the accumulator by step; 64 bits, so that no
+    // intermediate offset can overflow.
+    std::int64_t major = first;
+    std::int64_t accumulator = 0;
     if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {
-        for (int k = 0; k < count; ++k) plot_brush(offsets[k]);
+        for (int k = 0; k <= n; ++k, major += majorStride, accumulator += step) {
+            plot_brush(static_cast<int>(major + (accumulator >> 16) * minorStride));
+        }
         return;
     }
     const PenBytes pen = pen_bytes(c.penColor);
-    const unsigned limit = static_cast<unsigned>(state.writableBytes);
-    for (int k = 0; k < count; ++k) {
-        // One unsigned comparison: negative offsets become huge and fail it.
-        if (static_cast<unsigned>(offsets[k]) < limit) put_pixel(c.pixels + offsets[k], pen);
-    }
-}
-
-void plot_internal::plot_offset_run(int first, int count, int stride) {
-    const Canvas& c = state.canvas;
-    if ((c.brushHalfWidth | c.brushHalfHeight) != 0) {
-        for (int k = 0, o = first; k < count; ++k, o += stride) plot_brush(o);
-        return;
-    }
-    const PenBytes pen = pen_bytes(c.penColor);
-    const unsigned limit = static_cast<unsigned>(state.writableBytes);
-    for (int k = 0, o = first; k < count; ++k, o += stride) {
-        if (static_cast<unsigned>(o) < limit) put_pixel(c.pixels + o, pen);
+    const std::int64_t limit = state.writableBytes;
+    for (int k = 0; k <= n; ++k, major += majorStride, accumulator += step) {
+        const std::int64_t offset = major + (accumulator >> 16) * minorStride;
+        if (offset >= 0 && offset < limit) put_pixel(c.pixels + offset, pen);
     }
 }
 

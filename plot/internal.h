@@ -52,12 +52,13 @@ struct RowSpan {
 // straight into the row.
 void plot_row_spans(const RowSpan* spans, int count);
 
-// kov2D_PlotAtOffset at each of count byte offsets in turn, the one-pixel
-// brush written directly.
-void plot_at_offsets(const int* offsets, int count);
-
-// kov2D_PlotAtOffset at count offsets first, first + stride, first + 2 stride, ...
-void plot_offset_run(int first, int count, int stride);
+// The fast line paths' pixels: kov2D_PlotAtOffset at the byte offsets
+// first + k x majorStride + ((k x step) >> 16) x minorStride for k = 0 ... n,
+// the 16.16 stepping rule walked from the start pixel at first, the one-pixel
+// brush written directly. For a line from a start pixel to the right the major
+// stride is one pixel (bytesPerPixel) and the minor one a row down (minus a
+// row's bytes, the buffer being bottom-up); downward the other way round.
+void plot_walk(int first, int n, int majorStride, int minorStride, std::int64_t step);
 
 // kov_Round's rule for a value that is not a NaN and lies well inside the
 // 64-bit range (|x| < 2^62): the same result as round_wide, without its tests.

@@ -35,22 +35,7 @@ void walk(std::int64_t major0, std::int64_t minor0, std::int64_t step, std::int6
 
 }  // namespace
 
-void kov2D_HorizontalRun(int x, int y, int n) {
-    plot_internal::plot_offset_run(kov2D_PixelOffset(x, y), n + 1,
-                                   plot_internal::canvas().bytesPerPixel);
-}
-
-void kov2D_VerticalRun(int x, int y, int n) {
-    const Canvas& c = plot_internal::canvas();
-    const int rowDown = c.width * c.bytesPerPixel;  // the buffer is bottom-up
-    plot_internal::plot_offset_run(kov2D_PixelOffset(x, y), n + 1, -rowDown);
-}
-
 namespace {
-
-// The fast paths' pixels go to the canvas in batches of byte offsets, each the
-// value kov2D_PixelOffset gives: (rowOffsets[y] + x) x bytesPerPixel.
-constexpr int kBatch = 64;  // offsets
 
 // The fast paths' step. Their deltas lie within the canvas, and for the usual
 // canvas (under 32768 pixels a side) the 16.16 dividend fits 32 bits, where
@@ -61,41 +46,31 @@ std::int64_t fast_step(int minorDelta, int majorDelta) {
     return step_of(minorDelta, majorDelta);
 }
 
+// Bytes from one pixel to the next one to the right, and to the next one down.
+int pixel_bytes() { return plot_internal::canvas().bytesPerPixel; }
+int row_down_bytes() {
+    const Canvas& c = plot_internal::canvas();
+    return -(c.width * c.bytesPerPixel);  // the buffer is bottom-up
+}
+
 }  // namespace
 
+void kov2D_HorizontalRun(int x, int y, int n) {
+    plot_internal::plot_walk(kov2D_PixelOffset(x, y), n, pixel_bytes(), 0, 0);
+}
+
+void kov2D_VerticalRun(int x, int y, int n) {
+    plot_internal::plot_walk(kov2D_PixelOffset(x, y), n, row_down_bytes(), 0, 0);
+}
+
 void kov2D_ShallowLine(int x, int y, int n, int dx, int dy) {
-    const Canvas& c = plot_internal::canvas();
-    const int bpp = c.bytesPerPixel;
-    const std::int64_t step = fast_step(dy, dx);
-    std::int64_t accumulator = std::int64_t{y} * kOne;
-    int offsets[kBatch];
-    for (int k = 0; k <= n;) {
-        const int chunk = std::min(kBatch, n + 1 - k);
-        for (int i = 0; i < chunk; ++i, ++k, accumulator += step) {
-            const int row = static_cast<int>(accumulator >> 16);
-            offsets[i] = (c.rowOffsets[row] + x + k) * bpp;
-        }
-        plot_internal::plot_at_offsets(offsets, chunk);
-    }
+    plot_internal::plot_walk(kov2D_PixelOffset(x, y), n, pixel_bytes(), row_down_bytes(),
+                             fast_step(dy, dx));
 }
 
 void kov2D_SteepLine(int x, int y, int n, int dx, int dy) {
-    const Canvas& c = plot_internal::canvas();
-    const int bpp = c.bytesPerPixel;
-    const std::int64_t step = fast_step(dx, dy);
-    std::int64_t accumulator = std::int64_t{x} * kOne;
-    // One row down the picture is one row back in the bottom-up buffer, so the
-    // row's first byte moves back by a row's bytes at every step.
-    const int rowBytes = c.width * bpp;
-    int rowStart = c.rowOffsets[y] * bpp;
-    int offsets[kBatch];
-    for (int k = 0; k <= n;) {
-        const int chunk = std::min(kBatch, n + 1 - k);
-        for (int i = 0; i < chunk; ++i, ++k, accumulator += step, rowStart -= rowBytes) {
-            offsets[i] = rowStart + static_cast<int>(accumulator >> 16) * bpp;
-        }
-        plot_internal::plot_at_offsets(offsets, chunk);
-    }
+    plot_internal::plot_walk(kov2D_PixelOffset(x, y), n, row_down_bytes(), pixel_bytes(),
+                             fast_step(dx, dy));
 }
 
 void kov2D_ClippedLine(int x1, int y1, int x2, int y2) {
@@ -139,22 +114,22 @@ void kov2D_DrawLine(int x1, int y1, int x2, int y2) {
         return;
     }
     // Both endpoints inside: the stepping never leaves their bounding box, so
-    // every pixel is inside too and needs no test.
+    // every pixel is inside too and needs no test. The four fast paths
+    // (horizontal and vertical runs, shallow and steep lines) differ only in
+    // their start, strides and step, so they are chosen here as values and
+    // walked by one loop: the same pixels as calling the one that applies.
     const int dx = x2 - x1;
     const int dy = y2 - y1;
-    if (std::abs(dx) > std::abs(dy)) {
-        if (dy == 0) {
-            kov2D_HorizontalRun(std::min(x1, x2), y1, std::abs(dx));
-        } else if (dx >= 0) {
-            kov2D_ShallowLine(x1, y1, dx, dx, dy);
-        } else {
-            kov2D_ShallowLine(x2, y2, -dx, dx, dy);
-        }
-    } else if (dx == 0) {
-        kov2D_VerticalRun(x1, std::min(y1, y2), std::abs(dy));
-    } else if (dy >= 0) {
-        kov2D_SteepLine(x1, y1, dy, dx, dy);
-    } else {
-        kov2D_SteepLine(x2, y2, -dy, dx, dy);
-    }
+    const int adx = std::abs(dx);
+    const int ady = std::abs(dy);
+    const bool xMajor = adx > ady;  // a diagonal is y-major
+    // The start is the left endpoint of an x-major line, the upper one otherwise.
+    const bool fromSecond = xMajor ? dx < 0 : dy < 0;
+    const int startX = fromSecond ? x2 : x1;
+    const int startY = fromSecond ? y2 : y1;
+    const int across = pixel_bytes();
+    const int down = row_down_bytes();
+    plot_internal::plot_walk(kov2D_PixelOffset(startX, startY), xMajor ? adx : ady,
+                             xMajor ? across : down, xMajor ? down : across,
+                             xMajor ? fast_step(dy, dx) : fast_step(dx, dy));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Reads across the plotting component's units. Not for callers outside plot/.
+// Shared across the plotting component's units: reads of the component-wide
+// state, small numeric helpers, and the canvas's writers for runs of pixels.
+// Not for callers outside plot/.
 
 #include <climits>
 #include <cmath>

@@ -162,38 +162,30 @@ TEST(Kov2DDrawLine, ClippedPathMatchesFastPath) {
 }
 
 // Inside the canvas the fast path and the clipped path give the same bytes,
-// also with a brush that wraps at the edges.
+// also with a brush that wraps at the edges: short lines on a small canvas and
+// long lines on a larger one.
 TEST(Kov2DClippedLine, EqualsFastPathInsideTheCanvas) {
-    constexpr int kW = 50, kH = 40;
-    int trial = 0;
-    for (const LineCase& l : random_lines(777, 0, kW - 1, 0, kH - 1)) {
-        const int pen = trial++ % 3 == 0 ? 1 : 0;
-        SCOPED_TRACE(testing::Message() << describe(l) << " pen " << pen);
-        plot_test::TestCanvas fast = make_canvas(kW, kH);
-        kov2D_SetPenSize(pen);
-        kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
-        plot_test::TestCanvas clipped = make_canvas(kW, kH);
-        kov2D_SetPenSize(pen);
-        kov2D_ClippedLine(l.x1, l.y1, l.x2, l.y2);
-        ASSERT_EQ(fast.bytes, clipped.bytes);
-    }
-}
-
-// Lines longer than the fast paths' batches of pixels (64): on a larger canvas
-// the fast path and the clipped path still give the same bytes.
-TEST(Kov2DClippedLine, EqualsFastPathForLongLines) {
-    constexpr int kW = 300, kH = 220;
-    int trial = 0;
-    for (const LineCase& l : random_lines(4242, 0, kW - 1, 0, kH - 1)) {
-        const int pen = trial++ % 4 == 0 ? 1 : 0;
-        SCOPED_TRACE(testing::Message() << describe(l) << " pen " << pen);
-        plot_test::TestCanvas fast = make_canvas(kW, kH);
-        kov2D_SetPenSize(pen);
-        kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
-        plot_test::TestCanvas clipped = make_canvas(kW, kH);
-        kov2D_SetPenSize(pen);
-        kov2D_ClippedLine(l.x1, l.y1, l.x2, l.y2);
-        ASSERT_EQ(fast.bytes, clipped.bytes);
+    struct Sweep {
+        int width, height;
+        unsigned seed;
+        int wideBrushEvery;
+    };
+    constexpr Sweep kSweeps[] = {{50, 40, 777, 3}, {300, 220, 4242, 4}};
+    for (const Sweep& sweep : kSweeps) {
+        int trial = 0;
+        for (const LineCase& l :
+             random_lines(sweep.seed, 0, sweep.width - 1, 0, sweep.height - 1)) {
+            const int pen = trial++ % sweep.wideBrushEvery == 0 ? 1 : 0;
+            SCOPED_TRACE(testing::Message() << sweep.width << "x" << sweep.height << " "
+                                            << describe(l) << " pen " << pen);
+            plot_test::TestCanvas fast = make_canvas(sweep.width, sweep.height);
+            kov2D_SetPenSize(pen);
+            kov2D_DrawLine(l.x1, l.y1, l.x2, l.y2);
+            plot_test::TestCanvas clipped = make_canvas(sweep.width, sweep.height);
+            kov2D_SetPenSize(pen);
+            kov2D_ClippedLine(l.x1, l.y1, l.x2, l.y2);
+            ASSERT_EQ(fast.bytes, clipped.bytes);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "plot/canvas.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -46,17 +47,52 @@ inline void put_pixel(unsigned char* p, PenBytes pen) {
     p[2] = pen.blue;
 }
 
+// Whether a whole pixel starting at this byte offset lies in the buffer. An
+// offset that is not a pixel start may lie one or two bytes before the end:
+// its three bytes would reach past the buffer, so it is refused.
+inline bool pixel_fits(std::int64_t offset) {
+    return offset >= 0 && offset + 3 <= state.writableBytes;
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
+
+// Pixels k = first .. last (relative to the brush centre, in pixels) that fit
+// in the buffer, in the pen colour.
+void write_pixel_run(int offset, std::int64_t first, std::int64_t last) {
+    const Canvas& c = state.canvas;
+    first = std::max(first, ceil_div(-std::int64_t{offset}, 3));
+    last = std::min(last, floor_div(state.writableBytes - 3 - std::int64_t{offset}, 3));
+    for (std::int64_t k = first; k <= last; ++k) write_pixel(c.pixels + 3 * k + offset, c.penColor);
+}
+
 // The brush clipped against the whole buffer only, not against row edges: a
 // column past the left edge lands at the right edge one row lower, and one past
-// the right edge at the left edge one row higher. 64-bit offsets keep large
-// brushes from wrapping around.
+// the right edge at the left edge one row higher. Brush row i covers the pixels
+// width x i - halfWidth .. width x i + halfWidth from the centre; every pixel
+// gets the same colour, so only the rows and columns that reach the buffer are
+// walked, and rows that overlap or touch (width <= 2 halfWidth + 1) form one
+// run. A brush of any size thus costs at most the buffer's pixels.
 void plot_brush(int offset) {
     const Canvas& c = state.canvas;
-    for (std::int64_t i = -c.brushHalfHeight; i <= c.brushHalfHeight; ++i) {
-        for (std::int64_t j = -c.brushHalfWidth; j <= c.brushHalfWidth; ++j) {
-            const std::int64_t p = (c.width * i + j) * c.bytesPerPixel + offset;
-            if (p >= 0 && p < state.writableBytes) write_pixel(c.pixels + p, c.penColor);
-        }
+    if (c.brushHalfWidth < 0 || c.brushHalfHeight < 0 || state.writableBytes < 3) return;
+    const std::int64_t width = c.width;
+    const std::int64_t halfWidth = c.brushHalfWidth;
+    const std::int64_t halfHeight = c.brushHalfHeight;
+    if (width <= 2 * halfWidth + 1) {
+        write_pixel_run(offset, -width * halfHeight - halfWidth, width * halfHeight + halfWidth);
+        return;
+    }
+    const std::int64_t lowest =
+        ceil_div(-std::int64_t{offset}, 3);  // buffer's pixels from the centre
+    const std::int64_t highest = floor_div(state.writableBytes - 3 - std::int64_t{offset}, 3);
+    const std::int64_t firstRow = std::max(-halfHeight, ceil_div(lowest - halfWidth, width));
+    const std::int64_t lastRow = std::min(halfHeight, floor_div(highest + halfWidth, width));
+    for (std::int64_t i = firstRow; i <= lastRow; ++i) {
+        write_pixel_run(offset, width * i - halfWidth, width * i + halfWidth);
     }
 }
 
@@ -133,7 +169,7 @@ int kov2D_PixelOffset(int x, int y) {
 void kov2D_PlotAtOffset(int offset) {
     const Canvas& c = state.canvas;
     if ((c.brushHalfWidth | c.brushHalfHeight) == 0) {
-        if (offset >= 0 && offset < state.writableBytes) write_pixel(c.pixels + offset, c.penColor);
+        if (pixel_fits(offset)) write_pixel(c.pixels + offset, c.penColor);
         return;
     }
     plot_brush(offset);
@@ -160,10 +196,9 @@ void plot_internal::plot_walk(int first, int n, int majorStride, int minorStride
         return;
     }
     const PenBytes pen = pen_bytes(c.penColor);
-    const std::int64_t limit = state.writableBytes;
     for (int k = 0; k <= n; ++k, major += majorStride, accumulator += step) {
         const std::int64_t offset = major + (accumulator >> 16) * minorStride;
-        if (offset >= 0 && offset < limit) put_pixel(c.pixels + offset, pen);
+        if (pixel_fits(offset)) put_pixel(c.pixels + offset, pen);
     }
 }
 

@@ -169,6 +169,53 @@ TEST(Kov2DPlotAtOffset, SkipsOffsetsOutsideTheBuffer) {
     EXPECT_TRUE(c.guards_intact());
 }
 
+// An offset one or two bytes before the buffer's end is no pixel start: its
+// three bytes would reach past the buffer, so it is refused, with any brush.
+TEST(Kov2DPlotAtOffset, RefusesPixelsThatWouldReachPastTheBuffer) {
+    for (int pen : {0, 1, 3}) {
+        SCOPED_TRACE(pen);
+        plot_test::TestCanvas c = make_canvas(4, 4);
+        kov2D_SetPenSize(pen);
+        kov2D_PlotAtOffset(46);
+        kov2D_PlotAtOffset(47);
+        EXPECT_TRUE(c.guards_intact());
+    }
+}
+
+// The brush walks only the rows and columns that reach the buffer, yet paints
+// exactly what the full (2n + 1) x (2n + 1) walk paints, with its wrap at the
+// row edges, for any size and any offset; a huge brush ends at once.
+TEST(Kov2DPlotAtOffset, BrushOfAnySizePaintsWhatTheFullWalkPaints) {
+    for (int width : {1, 3, 7}) {
+        for (int height : {1, 5}) {
+            const int bytes = width * height * 3;
+            for (int pen : {1, 2, 3, 5, 9}) {
+                for (int offset = -90; offset < bytes + 90; ++offset) {
+                    SCOPED_TRACE(testing::Message() << width << "x" << height << " pen " << pen
+                                                    << " offset " << offset);
+                    std::vector<unsigned char> expected(bytes, 0);
+                    for (int i = -pen; i <= pen; ++i) {
+                        for (int j = -pen; j <= pen; ++j) {
+                            const int p = (width * i + j) * 3 + offset;
+                            if (p >= 0 && p + 3 <= bytes) std::fill_n(&expected[p], 3, 0xFF);
+                        }
+                    }
+                    plot_test::TestCanvas c = make_canvas(width, height);
+                    kov2D_SetPenSize(pen);
+                    kov2D_PlotAtOffset(offset);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), c.pixels()));
+                    ASSERT_TRUE(c.guards_intact());
+                }
+            }
+        }
+    }
+    plot_test::TestCanvas c = make_canvas(10, 10);
+    kov2D_SetPenSize(1 << 30);
+    kov2D_PlotPixel(5, 5);
+    EXPECT_EQ(c.painted().size(), 100u);
+    EXPECT_TRUE(c.guards_intact());
+}
+
 // Every pixel takes the background colour (white: every byte 0xFF).
 TEST(Kov2DClearCanvas, PaintsBackgroundAndKeepsPen) {
     for (Color background : {0xFFFFFF, 0x123456}) {

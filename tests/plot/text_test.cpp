@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -202,6 +203,36 @@ TEST_F(KovText, TextIsClippedAtTheCanvasEdges) {
     EXPECT_EQ(count(kInk) + count(kCell), 2 * 16);
     EXPECT_EQ(at(0, kHeight - 4), kPaper);  // no wrap into the next row's start
     EXPECT_EQ(at(3, 3), kInk);              // the (7, 7) block of the corner cell
+}
+
+// Cells near the ends of the int range, and cells of a scale so large that
+// their side overflows an int, draw only what lies on the canvas, in bounded
+// time, and leave the pen as walking the whole cell would.
+TEST_F(KovText, FarPositionsAndHugeScalesDrawOnlyWhatIsOnTheCanvas) {
+    kovText_SetOpaque(1);
+    kovText_SetScale(1);
+    kov2D_SetColor(0x010203);
+    kovText_DrawChar(INT_MAX, 0, 'A');
+    kovText_DrawChar(INT_MIN, INT_MIN, 'A');
+    kovText_DrawChar(0, INT_MAX - 3, 'A');
+    kovText_DrawString(INT_MAX - 10, 0, "AAAA");
+    EXPECT_EQ(count(kPaper), kWidth * kHeight);
+    EXPECT_EQ(plot_testing::canvas().penColor, kInk);  // last font pixel of 'A' is ink
+
+    kovText_DrawChar(INT_MAX, 0, '4');  // last font pixel unset: the cell colour
+    EXPECT_EQ(plot_testing::canvas().penColor, kCell);
+
+    for (int scale : {1 << 26, 1 << 28, INT_MAX}) {
+        SCOPED_TRACE(scale);
+        kovText_SetScale(scale);
+        kovText_DrawChar(-5, -5, 'A');  // font pixel (0, 0), ink, covers the canvas
+        EXPECT_EQ(count(kInk), kWidth * kHeight);
+        kovText_DrawChar(0, 0, '4');  // font pixel (0, 0) unset: all cell colour
+        EXPECT_EQ(count(kCell), kWidth * kHeight);
+        EXPECT_EQ(plot_testing::canvas().penColor, kCell);
+        kovText_DrawString(0, 0, "4A");  // the second cell starts past the int range
+        EXPECT_EQ(count(kCell), kWidth * kHeight);
+    }
 }
 
 TEST_F(KovText, LoadFontKeepsTheTableWhenTheFileIsMissingOrShort) {

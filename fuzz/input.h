@@ -69,3 +69,10 @@ inline double fuzz_any_double(FuzzInput& in) {
         2.5e9, -2.5e9, 7500.0, -7500.0, __builtin_inf(), -__builtin_inf(), __builtin_nan("")};
     return kSpecial[fuzz_byte(in) % (sizeof kSpecial / sizeof kSpecial[0])];
 }
+
+// A brush half-size: mostly -2 to 4, sometimes any int (a huge brush may only
+// cost the pixels it can reach in the buffer).
+inline int fuzz_pen_size(FuzzInput& in) {
+    if (fuzz_byte(in) < 224) return fuzz_small(in, -2, 7);
+    return fuzz_int32(in);
+}

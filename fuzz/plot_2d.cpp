@@ -18,10 +18,6 @@ namespace {
 constexpr int kMaxCalls = 64;          // per input
 constexpr int kMaxPolygonCalls = 600;  // vertices per polygon, the first included
 
-// Brush half-sizes -2 to 4. A brush of half-size n costs (2n + 1)^2 writes per
-// plot by design, so a huge one is only slow, not wrong.
-int pen_size(FuzzInput& in) { return fuzz_small(in, -2, 7); }
-
 }  // namespace
 
 const char* check_plot_2d(const std::uint8_t* data, std::size_t size) {
@@ -30,7 +26,7 @@ const char* check_plot_2d(const std::uint8_t* data, std::size_t size) {
     open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
     for (int call = 0; call < kMaxCalls && !fuzz_empty(in); ++call) {
         switch (fuzz_byte(in) % 8) {
-            case 0: kov2D_SetPenSize(pen_size(in)); break;
+            case 0: kov2D_SetPenSize(fuzz_pen_size(in)); break;
             case 1: kov2D_SetColor(fuzz_int32(in)); break;
             case 2: {
                 const int x = fuzz_coordinate(in);

@@ -82,7 +82,7 @@ const char* check_plot_3d(const std::uint8_t* data, std::size_t size) {
                                p4.z);
                 break;
             }
-            case 4: kov2D_SetPenSize(fuzz_small(in, -1, 4)); break;
+            case 4: kov2D_SetPenSize(fuzz_pen_size(in)); break;
             default: {
                 const Point p1 = any_point(in);
                 const Point p2 = any_point(in);

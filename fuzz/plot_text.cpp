@@ -62,7 +62,7 @@ const char* check_plot_text(const std::uint8_t* data, std::size_t size) {
                 kovText_SetOpaque(fuzz_byte(in) < 200 ? fuzz_small(in, 0, 3) : fuzz_int32(in));
                 kovText_SetColor(fuzz_int32(in));
                 kovText_SetBackgroundColor(fuzz_int32(in));
-                kov2D_SetPenSize(fuzz_small(in, -1, 4));
+                kov2D_SetPenSize(fuzz_pen_size(in));
                 break;
             }
             case 4: {

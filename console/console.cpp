@@ -1,20 +1,21 @@
 #include "console/console.h"
 
+#include <stdio_ext.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
-#include <stdio_ext.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
 // The terminal settings in force before a key read switched to raw input.
 // Kept here so that a signal handler can put them back.
 struct KeyReadState {
-    struct termios saved{};
+    struct termios saved {};
     volatile sig_atomic_t active = 0;
 };
 KeyReadState keyRead;

@@ -18,6 +18,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/child_session.h"
+
 namespace {
 
 // An input stream over a string, and an output stream into memory.
@@ -185,51 +187,12 @@ TEST(ConsoleReadKeyFrom, TakesTheNextNonBlankCharacter) {
 namespace {
 
 constexpr int kChildAlarmSeconds = 10;  // a child that hangs dies of SIGALRM
-constexpr auto kWaitLimit = std::chrono::seconds(10);
-
-struct Child {
-    pid_t pid = -1;
-    int from = -1;  // the child's output (pipe end or pty master)
-    int to = -1;    // the child's input (pipe end or pty master)
-    std::string screen;
-    bool closed = false;
-    int status = 0;  // waitpid status once finished
-};
-
-// Reads what the child wrote, waiting up to timeoutMs.
-void pump(Child& child, int timeoutMs) {
-    if (child.closed) return;
-    pollfd pfd{child.from, POLLIN, 0};
-    if (poll(&pfd, 1, timeoutMs) <= 0) return;
-    char buffer[1024];
-    ssize_t got = read(child.from, buffer, sizeof buffer);
-    if (got > 0) {
-        child.screen.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-        child.closed = true;  // end of pipe, or EIO once the pty's other side is gone
-    }
-}
-
-template <typename Ready>
-bool wait_until(Child& child, Ready ready) {
-    auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    while (!ready()) {
-        if (child.closed || std::chrono::steady_clock::now() > deadline) return false;
-        pump(child, 10);
-    }
-    return true;
-}
-
-bool wait_for_text(Child& child, const std::string& text) {
-    return wait_until(child, [&] { return child.screen.find(text) != std::string::npos; });
-}
-
-// The terminal settings the child's side of the pty has now.
-struct termios terminal_mode(const Child& child) {
-    struct termios mode {};
-    tcgetattr(child.to, &mode);  // the master reports the settings of the other side
-    return mode;
-}
+using child_session::Child;
+using child_session::kWaitLimit;
+using child_session::pump;
+using child_session::terminal_mode;
+using child_session::wait_for_text;
+using child_session::wait_until;
 
 bool wait_for_key_mode(Child& child) {
     return wait_until(child, [&] { return (terminal_mode(child).c_lflag & ICANON) == 0; });

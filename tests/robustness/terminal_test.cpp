@@ -19,52 +19,18 @@
 
 #include "console/console.h"
 #include "gtest/gtest.h"
+#include "tests/support/child_session.h"
 
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::seconds(10);
 constexpr int kChildAlarmSeconds = 20;  // a child that hangs dies of SIGALRM
 
-struct Child {
-    pid_t pid = -1;
-    int master = -1;
-    std::string screen;
-    bool closed = false;
-    int status = 0;
-};
-
-void pump(Child& child, int timeoutMs) {
-    if (child.closed || child.master < 0) return;
-    pollfd pfd{child.master, POLLIN, 0};
-    if (poll(&pfd, 1, timeoutMs) <= 0) return;
-    char buffer[1024];
-    const ssize_t got = read(child.master, buffer, sizeof buffer);
-    if (got > 0) {
-        child.screen.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-        child.closed = true;  // EIO once the child's side is closed
-    }
-}
-
-template <typename Ready>
-bool wait_until(Child& child, Ready ready) {
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    while (!ready()) {
-        if (child.closed || std::chrono::steady_clock::now() > deadline) return false;
-        pump(child, 10);
-    }
-    return true;
-}
-
-bool wait_for_text(Child& child, const std::string& text) {
-    return wait_until(child, [&] { return child.screen.find(text) != std::string::npos; });
-}
-
-struct termios terminal_mode(const Child& child) {
-    struct termios mode {};
-    tcgetattr(child.master, &mode);  // the master reports the other side's settings
-    return mode;
-}
+using child_session::Child;
+using child_session::kWaitLimit;
+using child_session::pump;
+using child_session::terminal_mode;
+using child_session::wait_for_text;
+using child_session::wait_until;
 
 bool in_key_mode(const Child& child) { return (terminal_mode(child).c_lflag & ICANON) == 0; }
 
@@ -76,7 +42,7 @@ bool reap(Child& child) {
         const pid_t done = waitpid(child.pid, &child.status, WNOHANG);
         if (done == child.pid) return true;
         if (std::chrono::steady_clock::now() > deadline) break;
-        if (child.closed || child.master < 0) {
+        if (child.closed || child.from < 0) {
             usleep(10000);
         } else {
             pump(child, 20);
@@ -112,7 +78,8 @@ void expect_same_mode(const struct termios& actual, const struct termios& expect
 Child start_body(void (*body)()) {
     std::fflush(nullptr);
     Child child;
-    child.pid = forkpty(&child.master, nullptr, nullptr, nullptr);
+    child.pid = forkpty(&child.from, nullptr, nullptr, nullptr);
+    child.to = child.from;
     if (child.pid == 0) {
         const struct rlimit noCore { 0, 0 };
         setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would write a core file
@@ -128,7 +95,8 @@ Child start_body(void (*body)()) {
 Child start_program(const char* path, bool ignoreHangUp) {
     std::fflush(nullptr);
     Child child;
-    child.pid = forkpty(&child.master, nullptr, nullptr, nullptr);
+    child.pid = forkpty(&child.from, nullptr, nullptr, nullptr);
+    child.to = child.from;
     if (child.pid == 0) {
         if (ignoreHangUp) signal(SIGHUP, SIG_IGN);
         alarm(kChildAlarmSeconds);
@@ -150,7 +118,7 @@ constexpr Interrupt kInterrupts[] = {{"\x03", 0, SIGINT},
 
 void interrupt(Child& child, const Interrupt& c) {
     if (c.typed != nullptr) {
-        ASSERT_EQ(write(child.master, c.typed, 1), 1);
+        ASSERT_EQ(write(child.to, c.typed, 1), 1);
     } else {
         kill(child.pid, c.sent);
     }
@@ -174,15 +142,15 @@ TEST(TerminalAfterInterrupt, NumberReadAfterAKeyReadLeavesTheStartSettings) {
         });
         ASSERT_GT(child.pid, 0);
         ASSERT_TRUE(wait_until(child, [&] { return in_key_mode(child); }));
-        ASSERT_EQ(write(child.master, "k", 1), 1);
+        ASSERT_EQ(write(child.to, "k", 1), 1);
         ASSERT_TRUE(wait_for_text(child, "number? "));
         // Typed digits echo: the number read runs in line mode.
-        ASSERT_EQ(write(child.master, "12", 2), 2);
+        ASSERT_EQ(write(child.to, "12", 2), 2);
         ASSERT_TRUE(wait_for_text(child, "number? 12"));
         interrupt(child, c);
         ASSERT_TRUE(reap(child));
         const struct termios mode = terminal_mode(child);
-        close(child.master);
+        close(child.from);
         ASSERT_TRUE(WIFSIGNALED(child.status));
         EXPECT_EQ(WTERMSIG(child.status), c.expected);
         expect_same_mode(mode, start);
@@ -206,7 +174,7 @@ TEST(TerminalAfterInterrupt, KeyReadLeavesTheStartSettings) {
         interrupt(child, c);
         ASSERT_TRUE(reap(child));
         const struct termios mode = terminal_mode(child);
-        close(child.master);
+        close(child.from);
         ASSERT_TRUE(WIFSIGNALED(child.status));
         EXPECT_EQ(WTERMSIG(child.status), c.expected);
         expect_same_mode(mode, start);
@@ -237,8 +205,8 @@ TEST(TerminalHangUp, EachProgramEndsWhereverItWaits) {
             if (c.keyRead) {
                 ASSERT_TRUE(wait_until(child, [&] { return in_key_mode(child); }));
             }
-            close(child.master);  // hang up
-            child.master = -1;
+            close(child.from);  // hang up
+            child.from = child.to = -1;
             ASSERT_TRUE(reap(child)) << "still running after the hang-up";
             if (ignored) {
                 ASSERT_TRUE(WIFEXITED(child.status)) << "died of signal " << WTERMSIG(child.status);

@@ -105,7 +105,7 @@ bool evap_solve_balance(EvapDesign& d) {
         d.condensate_enthalpy[i] = liquid_enthalpy_btu(d.vapor_temp[i - 1]);
 
     fill_balance(d);
-    if (!gauss_jordan_invert(d.coef, n)) return false;
+    if (!gauss_jordan_invert(d.coef, n, PivotRule::natural_unless_negligible)) return false;
 
     for (int m = 0; m < n; ++m) {
         double v = 0.0;

@@ -6,9 +6,8 @@
 
 namespace {
 
-// A diagonal pivot is kept unless it is below this fraction of the largest
-// candidate in its column: small enough that well-behaved matrices never
-// exchange, large enough that a pivot of 1e-20 next to 1 is never used.
+// Under PivotRule::natural_unless_negligible a diagonal pivot is kept unless
+// it is below this fraction of the largest candidate in its column.
 constexpr double kPivotThreshold = 1e-3;
 
 // Row of the largest |matrix[m][k]| for m = k .. n-1 (the first of equals),
@@ -60,7 +59,7 @@ void exchange_step(double matrix[][LINSYS_DIM], int n, int k) {
 
 }  // namespace
 
-bool gauss_jordan_invert(double matrix[][LINSYS_DIM], int n) {
+bool gauss_jordan_invert(double matrix[][LINSYS_DIM], int n, PivotRule rule) {
     assert(n >= 1 && n <= LINSYS_DIM);
     // exchanged[k]: the row swapped with row k before step k (k when none).
     int exchanged[LINSYS_DIM];
@@ -68,8 +67,13 @@ bool gauss_jordan_invert(double matrix[][LINSYS_DIM], int n) {
         exchanged[k] = k;
         int best = largest_candidate(matrix, n, k);
         if (best < 0) return false;  // the whole column is zero: singular
-        // The negated comparison also exchanges away a NaN pivot.
-        if (!(std::fabs(matrix[k][k]) >= kPivotThreshold * std::fabs(matrix[best][k]))) {
+        // best is the first row of largest magnitude from k on, so a tie keeps
+        // the natural row. The comparison also exchanges away a NaN pivot.
+        const bool keepNatural =
+            rule == PivotRule::largest
+                ? best == k
+                : std::fabs(matrix[k][k]) >= kPivotThreshold * std::fabs(matrix[best][k]);
+        if (!keepNatural) {
             // Exchanging two unused rows commutes with the steps already
             // taken, so the table now holds the steps of the row-permuted
             // matrix.

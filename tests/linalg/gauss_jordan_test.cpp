@@ -136,7 +136,7 @@ TEST(GaussJordanInvert, WithoutExchangeMatchesPlainAlgorithmBitForBit) {
         GuardedTable ours, plain;
         load(ours, a);
         load(plain, a);
-        ASSERT_TRUE(gauss_jordan_invert(ours.table, n));
+        ASSERT_TRUE(gauss_jordan_invert(ours.table, n, PivotRule::natural_unless_negligible));
         plain_exchange_invert(plain.table, n);
         EXPECT_EQ(std::memcmp(&ours, &plain, sizeof ours), 0);
     }

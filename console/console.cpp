@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -80,8 +81,19 @@ void discard_line(std::FILE* in) {
     } while (c != '\n' && c != EOF);
 }
 
+// True when the number just converted ends where an answer may end: at white
+// space or at the end of input. The character looked at is put back.
+bool ends_the_number(std::FILE* in) {
+    int c = std::getc(in);
+    if (c == EOF) return true;
+    std::ungetc(c, in);
+    return std::isspace(c) != 0;
+}
+
 // Shared loop of the number reads: prompt, try one scanf conversion, and on a
-// mismatch drop the offending line and prompt again.
+// mismatch drop the offending line and prompt again. A number that runs into
+// other characters ("2.5" for a whole number, "100,5", "14.7psia") is not the
+// answer typed, so it is refused the same way instead of being split.
 template <typename T>
 int read_number(std::FILE* in, std::FILE* out, const char* prompt, const char* format, T* value) {
     for (;;) {
@@ -89,7 +101,7 @@ int read_number(std::FILE* in, std::FILE* out, const char* prompt, const char* f
         std::fflush(out);
         T read{};
         int got = std::fscanf(in, format, &read);
-        if (got == 1) {
+        if (got == 1 && ends_the_number(in)) {
             *value = read;
             return 1;
         }

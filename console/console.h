@@ -28,9 +28,12 @@ int console_read_key();
 void console_pause();
 
 // Number reads with scanf "%d" / "%lf" semantics: leading white space (line
-// ends included) is skipped. The prompt is printed (and flushed) first; when
-// the next item holds no number, the rest of its line is discarded and the
-// prompt is printed again. Return 1 with *value set, or 0 at the end of input
+// ends included) is skipped, and a number must end at white space or at the
+// end of input. The prompt is printed (and flushed) first; when the next item
+// holds no number, or a number that runs into other characters ("2.5" where a
+// whole number is asked, "100,5"), the rest of its line is discarded and the
+// prompt is printed again. Several numbers on one line, separated by white
+// space, answer several prompts. Return 1 with *value set, or 0 at the end of input
 // (*value is then left unchanged). A finite input can only repeat a prompt
 // once per line it holds.
 int console_read_int(const char* prompt, int* value);

@@ -72,7 +72,12 @@ TEST(ConsoleReadDouble, ReadsRepromptsAndStopsAtEndOfInput) {
     constexpr DoubleCase kCases[] = {
         {"42\n", 1, 42.0, 1, '\n'},
         {"  \n\n\t -3.5e2 rest\n", 1, -350.0, 1, ' '},  // white space and line ends skipped
-        {"12abc\n", 1, 12.0, 1, 'a'},                   // stops at the first non-number
+        {"12abc\n7\n", 1, 7.0, 2, '\n'},              // a number must end at white space
+        {"100,5\n3\n", 1, 3.0, 2, '\n'},
+        {"14.7psia\n14.7\n", 1, 14.7, 2, '\n'},
+        {"1 2\n", 1, 1.0, 1, ' '},         // several numbers on a line answer several reads
+        {"5", 1, 5.0, 1, EOF},              // the end of input ends a number too
+        {"12abc", 0, 0.0, 1, EOF},
         {"abc\n2.5\n", 1, 2.5, 2, '\n'},                // no number: line dropped, prompt again
         {"abc def 7\n\nx\n-1\n", 1, -1.0, 3, '\n'},     // the whole line goes, 7 included
         {"1e999\n", 1, kInf, 1, '\n'},                  // overflow reads as infinity
@@ -128,7 +133,10 @@ TEST(ConsoleReadInt, ClampsOverflowAndRepromptsLikeTheDoubleRead) {
     constexpr IntCase kCases[] = {
         {"17\n", 1, 17, 1, '\n'},
         {"\n  -5\n", 1, -5, 1, '\n'},
-        {"4.9\n", 1, 4, 1, '.'},  // %d stops at the point
+        {"4.9\n6\n", 1, 6, 2, '\n'},  // not a whole number: asked again
+        {"2.5 1\n3\n", 1, 3, 2, '\n'},  // the whole line goes with it
+        {"3e2\n", 0, 0, 2, EOF},
+        {"2\t.5\n", 1, 2, 1, '\t'},
         {"2147483647\n", 1, INT_MAX, 1, '\n'},
         {"-2147483648\n", 1, INT_MIN, 1, '\n'},
         {"2147483648\n", 1, INT_MAX, 1, '\n'},  // one past int: clamped, never wrapped

@@ -5,8 +5,8 @@
 namespace {
 
 // Reference constants of the release.
-constexpr double kTc = 647.096;               // critical temperature, K
-constexpr double kPc = 22064000.0;            // critical pressure, Pa
+constexpr double kTc = SAT_CRITICAL_TEMPERATURE;  // K
+constexpr double kPc = SAT_CRITICAL_PRESSURE;     // Pa
 constexpr double kRhoc = 322.0;               // critical density, kg/m3
 constexpr double kAlpha0 = 1000.0;            // J/kg
 constexpr double kPhi0 = 1.5453657571674064;  // alpha0 / Tc, J/(kg K)
@@ -146,8 +146,36 @@ double sat_temperature(double p) {
         if (p > range.lower && p <= range.upper) {
             double t = coefficient(range.c3) * std::pow(p, 3.0);  // c3 p^3
             t = t - coefficient(range.c2) * std::pow(p, 2.0);     // - c2 p^2
-            return coefficient(range.c1) * p + t + coefficient(range.c0);
+            t = coefficient(range.c1) * p + t + coefficient(range.c0);
+            // Below the critical pressure the state is on the saturation curve,
+            // so its temperature cannot pass the critical one: the equation the
+            // enthalpies come from decides there.
+            if (t > kTc && p <= kPc) return sat_pressure_inverse(p);
+            return t;
         }
     }
     return 0.0;  // outside the fit, NaN included: no comparison holds
+}
+
+double sat_pressure_inverse(double p) {
+    double lo = SAT_TRIPLE_TEMPERATURE;
+    double hi = kTc;
+    double pLo = sat_pressure(lo);
+    double pHi = kPc;  // sat_pressure(Tc) is pc exactly: every tau term vanishes
+    if (!(p >= pLo && p <= pHi)) return std::nan("");
+    // The pressure rises with the temperature; halve the bracket until its
+    // ends are adjacent doubles.
+    for (;;) {
+        double mid = lo + (hi - lo) / 2.0;
+        if (!(mid > lo && mid < hi)) break;
+        double pMid = sat_pressure(mid);
+        if (pMid < p) {
+            lo = mid;
+            pLo = pMid;
+        } else {
+            hi = mid;
+            pHi = pMid;
+        }
+    }
+    return p - pLo <= pHi - p ? lo : hi;
 }

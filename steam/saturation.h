@@ -30,7 +30,23 @@ double sat_vapor_enthalpy(double t);
 double sat_liquid_entropy(double t);
 double sat_vapor_entropy(double t);
 
+// The end points of the saturation curve, where the correlations above hold.
+constexpr double SAT_TRIPLE_TEMPERATURE = 273.16;     // K
+constexpr double SAT_CRITICAL_TEMPERATURE = 647.096;  // K
+constexpr double SAT_CRITICAL_PRESSURE = 22064000.0;  // Pa
+
 // Saturation temperature in K for a pressure p in Pa, from a piecewise cubic
 // fit over 614 Pa < p <= 22070000 Pa; 0.0 for any other p (NaN included).
 // Not the inverse of sat_pressure: the two disagree by up to about 1.3 K.
+// Where the fit would pass the critical temperature at a pressure up to the
+// critical pressure (above about 22.002 MPa), the result is
+// sat_pressure_inverse(p) instead, so it stays on the saturation curve; above
+// the critical pressure the fit's value, above the critical temperature,
+// stands.
 double sat_temperature(double p);
+
+// The temperature in K at which sat_pressure gives p (Pa): the vapour-pressure
+// equation solved by bisection down to adjacent doubles, the nearer of the two
+// taken. Defined from sat_pressure(SAT_TRIPLE_TEMPERATURE) to
+// SAT_CRITICAL_PRESSURE; NaN for any other p.
+double sat_pressure_inverse(double p);

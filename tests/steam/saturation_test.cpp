@@ -204,12 +204,59 @@ TEST(SatTemperature, IsZeroOutsideTheFit) {
 }
 
 // Physical sense of the fit: within about 1.3 K of the exact inverse of the
-// pressure equation, and above Tc near the critical pressure.
+// pressure equation.
 TEST(SatTemperature, StaysCloseToTheInverseOfThePressureEquation) {
     EXPECT_NEAR(sat_temperature(101325.0), 373.1243, 1.3);
     for (double t : {280.0, 320.0, 373.1243, 450.0, 550.0, 640.0}) {
         SCOPED_TRACE(t);
         EXPECT_NEAR(sat_temperature(sat_pressure(t)), t, 1.3);
     }
-    EXPECT_GT(sat_temperature(kPc), kTc);
+}
+
+// Up to the critical pressure the result never passes the critical
+// temperature: where the cubic would (from 3191.12 psia), the pressure
+// equation's own inverse takes over, so the enthalpies stay finite. Above the
+// critical pressure the fit's value stands.
+TEST(SatTemperature, NeverPassesTheCriticalPointBelowTheCriticalPressure) {
+    constexpr double kPaPerPsi = 6894.757;
+    EXPECT_EQ(sat_temperature(3195.0 * kPaPerPsi), sat_pressure_inverse(3195.0 * kPaPerPsi));
+    EXPECT_NEAR(sat_temperature(3195.0 * kPaPerPsi), 646.9639369, 1e-6);
+    EXPECT_EQ(sat_temperature(kPc), kTc);
+    for (double psia = 3190.0; psia <= 3200.11; psia += 0.01) {
+        const double p = psia * kPaPerPsi;
+        SCOPED_TRACE(testing::Message() << psia << " psia");
+        const double t = sat_temperature(p);
+        if (p <= kPc) {
+            EXPECT_LE(t, kTc);
+            EXPECT_TRUE(std::isfinite(sat_liquid_enthalpy(t)));
+            EXPECT_TRUE(std::isfinite(sat_vapor_enthalpy(t)));
+        } else {
+            EXPECT_GT(t, kTc);
+        }
+    }
+    // Just below the switch the fit still decides, a fifth of a kelvin above
+    // the pressure equation's temperature.
+    EXPECT_GT(sat_temperature(3191.0 * kPaPerPsi), sat_pressure_inverse(3191.0 * kPaPerPsi) + 0.2);
+}
+
+// The inverse of the pressure equation lands on adjacent doubles: the
+// pressure at the result is as close to p as the pressures one step either
+// side allow, across the whole curve; outside it the answer is NaN.
+TEST(SatPressureInverse, SolvesThePressureEquationToTheLastBit) {
+    for (double t = 273.16; t <= kTc; t += 3.7) {
+        const double p = sat_pressure(t);
+        SCOPED_TRACE(testing::Message() << "T=" << t << " p=" << p);
+        const double found = sat_pressure_inverse(p);
+        EXPECT_NEAR(found, t, 4 * std::numeric_limits<double>::epsilon() * t);
+        const double miss = std::fabs(sat_pressure(found) - p);
+        EXPECT_LE(miss, std::fabs(sat_pressure(std::nextafter(found, 0.0)) - p));
+        EXPECT_LE(miss, std::fabs(sat_pressure(std::nextafter(found, 1e3)) - p));
+    }
+    EXPECT_EQ(sat_pressure_inverse(kPc), kTc);
+    EXPECT_EQ(sat_pressure_inverse(sat_pressure(273.16)), 273.16);
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    for (double p : {0.0, -1.0, 611.0, std::nextafter(kPc, 1e9), 3e7, kNan}) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(std::isnan(sat_pressure_inverse(p)));
+    }
 }

@@ -22,6 +22,7 @@ enum class PivotRule {
 // inverse by Jordan exchange steps; exchanged rows are undone on the
 // inverse's columns. Reads and writes nothing outside the block. Returns true
 // when inverted, false when the matrix is singular (a column without a
-// non-zero candidate); the block is then left part-way done.
-bool gauss_jordan_invert(double matrix[][LINSYS_DIM], int n,
-                         PivotRule rule = PivotRule::largest);
+// non-zero candidate); the block is then left part-way done. A NaN is never a
+// candidate and spreads down its column or along its row until a step finds
+// no candidate, so a matrix holding a NaN also returns false.
+bool gauss_jordan_invert(double matrix[][LINSYS_DIM], int n, PivotRule rule = PivotRule::largest);

@@ -1,11 +1,25 @@
 #include "linsolve/dialogue.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "console/console.h"
+#include "linalg/condition.h"
 #include "linalg/gauss_jordan.h"
 
 namespace {
+
+// At or above this condition number the matrix is singular to working
+// precision: a relative change of DBL_EPSILON in its entries, as rounding
+// makes, can make it singular, so no digit of a solution would mean anything.
+constexpr double SINGULAR_CONDITION = 1.0 / DBL_EPSILON;  // about 4.5e15
+
+// Above this condition number the solution is printed with a warning: its
+// relative error can reach about cond x 1.1e-16 (half a rounding unit), which
+// at 1e10 reaches the sixth decimal that "%lf" prints of unknowns of order
+// one.
+constexpr double WARNING_CONDITION = 1e10;
 
 // End of input at a prompt: finish the prompt's line and stop quietly.
 int end_of_input() {
@@ -13,12 +27,83 @@ int end_of_input() {
     return 0;
 }
 
+// Names the first coefficient or right-hand side, in the order they are
+// asked, that is NaN or infinite, in a line of its own. Returns false when
+// there is one.
+bool all_finite(const double a[][LINSYS_DIM], const double b[], int n) {
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (!std::isfinite(a[i][j])) {
+                std::printf("a[%d][%d] is not a finite number: the system cannot be solved.\n", i,
+                            j);
+                return false;
+            }
+        }
+        if (!std::isfinite(b[i])) {
+            std::printf("b[%d] is not a finite number: the system cannot be solved.\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Inverts, judges the condition and prints the solution or the one line that
+// says why there is none.
+void solve_and_print(double a[][LINSYS_DIM], const double b[], int n) {
+    double original[LINSYS_DIM][LINSYS_DIM];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) original[i][j] = a[i][j];
+    }
+    if (!gauss_jordan_invert(a, n)) {
+        std::fputs("The matrix is singular: the system has no unique solution.\n", stdout);
+        return;
+    }
+    // The negated test also takes a NaN: the inverse overflowed on the way.
+    const double cond = condition_number_1(original, a, n);
+    if (!(cond < SINGULAR_CONDITION)) {
+        if (std::isfinite(cond)) {
+            std::printf(
+                "The matrix is singular to working precision (condition number %.1e): "
+                "the system has no unique solution.\n",
+                cond);
+        } else {
+            std::fputs(
+                "The matrix is singular to working precision (its condition number "
+                "overflows): the system has no unique solution.\n",
+                stdout);
+        }
+        return;
+    }
+    double x[LINSYS_DIM] = {};
+    for (int m = 0; m < n; ++m) {
+        for (int j = 0; j < n; ++j) x[m] = b[j] * a[m][j] + x[m];
+    }
+    // A well-conditioned system can still have a solution beyond the range
+    // of doubles (tiny coefficients, huge right-hand sides).
+    for (int m = 0; m < n; ++m) {
+        if (!std::isfinite(x[m])) {
+            std::printf(
+                "The solution is too large for double precision (x[%d] overflows): "
+                "the system cannot be solved.\n",
+                m);
+            return;
+        }
+    }
+    for (int m = 0; m < n; ++m) std::printf("variable x[%d]= %lf\n", m, x[m]);
+    if (cond > WARNING_CONDITION) {
+        std::printf(
+            "Warning: the condition number is %.1e, so rounding may have changed the "
+            "solution by about %.1e of its size: the printed decimals cannot all be "
+            "trusted.\n",
+            cond, cond * (DBL_EPSILON / 2));
+    }
+}
+
 }  // namespace
 
 int linsolve_dialogue() {
     double a[LINSYS_DIM][LINSYS_DIM] = {};
     double b[LINSYS_DIM] = {};
-    double x[LINSYS_DIM] = {};
 
     // A count above the table's size clears the screen and asks again from the
     // heading; a line without a number is asked again by the read itself.
@@ -38,20 +123,10 @@ int linsolve_dialogue() {
         }
         std::snprintf(prompt, sizeof prompt, " Enter b[%d]: ", i);
         if (!console_read_double(prompt, &b[i])) return end_of_input();
-        x[i] = 0.0;
     }
 
     // n <= 0 asks nothing and prints nothing before the pause.
-    if (n > 0) {
-        if (gauss_jordan_invert(a, n)) {
-            for (int m = 0; m < n; ++m) {
-                for (int j = 0; j < n; ++j) x[m] = b[j] * a[m][j] + x[m];
-            }
-            for (int m = 0; m < n; ++m) std::printf("variable x[%d]= %lf\n", m, x[m]);
-        } else {
-            std::fputs("The matrix is singular: the system has no unique solution.\n", stdout);
-        }
-    }
+    if (n > 0 && all_finite(a, b, n)) solve_and_print(a, b, n);
     console_pause();
     return 0;
 }

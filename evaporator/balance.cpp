@@ -1,6 +1,7 @@
 #include "evaporator/balance.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "linalg/gauss_jordan.h"
 #include "steam/saturation.h"
@@ -9,6 +10,10 @@
 static_assert(EVAP_TABLE_SIZE == LINSYS_DIM, "the balance system is solved in the linsolve table");
 
 namespace {
+
+// The ends of the saturation line, K: where the steam properties hold.
+constexpr double TRIPLE_POINT = 273.16;
+constexpr double CRITICAL_POINT = 647.096;
 
 // Enthalpies of the steam library in console units: deg F in, Btu/lb out.
 double vapor_enthalpy_btu(double t) {
@@ -95,17 +100,39 @@ void evap_set_temperatures(EvapDesign& d) {
     d.vapor_temp[0] = d.steam_temp;  // the saturation value, not the rounded sum
 }
 
-bool evap_solve_balance(EvapDesign& d) {
+bool evap_within_steam_range(double t) {
+    const double k = fahrenheit_to_kelvin(t);
+    return k >= TRIPLE_POINT && k <= CRITICAL_POINT;
+}
+
+EvapSolve evap_solve_balance(EvapDesign& d) {
     const int n = d.n_effects;
+    // Outside the saturation line the steam properties do not hold, and most
+    // of their values there are NaN or infinite: such a system is no balance
+    // and never goes to the solver.
+    for (int i = 0; i <= n; ++i) {
+        if (!evap_within_steam_range(d.vapor_temp[i]) ||
+            !evap_within_steam_range(d.liquid_temp[i])) {
+            return EvapSolve::outside_steam_range;
+        }
+    }
     for (int i = 0; i <= n; ++i) {
         d.vapor_enthalpy[i] = vapor_enthalpy_btu(d.vapor_temp[i]);
         d.liquor_enthalpy[i] = liquid_enthalpy_btu(d.liquid_temp[i]);
     }
     for (int i = 1; i <= n; ++i)
         d.condensate_enthalpy[i] = liquid_enthalpy_btu(d.vapor_temp[i - 1]);
+    for (int i = 0; i <= n; ++i) {
+        if (!std::isfinite(d.vapor_enthalpy[i]) || !std::isfinite(d.liquor_enthalpy[i]) ||
+            (i >= 1 && !std::isfinite(d.condensate_enthalpy[i]))) {
+            return EvapSolve::outside_steam_range;
+        }
+    }
 
     fill_balance(d);
-    if (!gauss_jordan_invert(d.coef, n, PivotRule::natural_unless_negligible)) return false;
+    if (!gauss_jordan_invert(d.coef, n, PivotRule::natural_unless_negligible)) {
+        return EvapSolve::singular;
+    }
 
     for (int m = 0; m < n; ++m) {
         double v = 0.0;
@@ -116,7 +143,7 @@ bool evap_solve_balance(EvapDesign& d) {
     for (int i = 1; i <= n - 1; ++i) boiled = boiled + d.vapor_rate[i];
     d.vapor_rate[n] = (d.feed_rate - d.product_rate) - boiled;
     d.economy = (boiled + d.vapor_rate[n]) / d.vapor_rate[0];
-    return true;
+    return EvapSolve::solved;
 }
 
 double evap_heat_rate(const EvapDesign& d, int i) {
@@ -127,6 +154,20 @@ double evap_area(EvapDesign& d, int i) {
     d.area[i] = (d.vapor_enthalpy[i - 1] - d.condensate_enthalpy[i]) * d.vapor_rate[i - 1] /
                 ((d.vapor_temp[i - 1] - d.liquid_temp[i]) * d.u_coef[i]);
     return d.area[i];
+}
+
+EvapFeasibility evap_check_feasibility(const EvapDesign& d) {
+    // Every comparison is written so that NaN fails it.
+    const auto usable = [](double value) { return std::isfinite(value) && value > 0.0; };
+    const int n = d.n_effects;
+    for (int i = 1; i <= n; ++i) {
+        if (!(d.vapor_temp[i - 1] > d.vapor_temp[i])) return {i, EvapFault::temperature_order};
+        if (i == 1 && !usable(d.vapor_rate[0])) return {1, EvapFault::steam_rate};
+        if (!usable(evap_heat_rate(d, i))) return {i, EvapFault::heat_rate};
+        if (!usable(d.area[i])) return {i, EvapFault::area};
+        if (!usable(d.vapor_rate[i])) return {i, EvapFault::vapor_rate};
+    }
+    return {};
 }
 
 void evap_equalize_areas(EvapDesign& d) {

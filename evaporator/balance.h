@@ -51,10 +51,25 @@ void evap_init(EvapDesign& design);
 // First in every pass: every effect's temperatures from the current drops.
 void evap_set_temperatures(EvapDesign& design);
 
+// Whether a temperature in deg F lies where the steam properties hold: from
+// the triple point 273.16 K to the critical point 647.096 K, both included,
+// compared in kelvin after the conversion every pass uses. False for NaN.
+bool evap_within_steam_range(double t);
+
+// What evap_solve_balance made of a pass.
+enum class EvapSolve {
+    solved,               // streams and economy set
+    singular,             // the balance matrix has no inverse
+    outside_steam_range,  // a temperature, or an enthalpy from it, is not usable
+};
+
 // Enthalpies, then the balances solved for V_0..V_n, then the economy.
-// Returns false when the balance matrix is singular; the streams and the
-// economy are then left as they were.
-bool evap_solve_balance(EvapDesign& design);
+// Every temperature of the pass (vapor_temp and liquid_temp 0..n) must lie
+// within the steam range, and every enthalpy must be finite, before the
+// balance is filled. Unless solved, the streams, the economy and the balance
+// system are left as they were (the enthalpies too when a temperature is out
+// of range).
+EvapSolve evap_solve_balance(EvapDesign& design);
 
 // Heat given up by the heating vapour of effect i (1..n), Btu/hr.
 double evap_heat_rate(const EvapDesign& design, int i);
@@ -62,6 +77,28 @@ double evap_heat_rate(const EvapDesign& design, int i);
 // Heat-transfer area of effect i (1..n); also stored in area[i].
 double evap_area(EvapDesign& design, int i);
 
+// The first fault that makes a pass physically impossible.
+enum class EvapFault {
+    none,               // every check holds
+    temperature_order,  // T_{effect-1} > T_effect fails: no drop to drive the heat
+    steam_rate,         // V_0, the steam to effect 1, is not finite and above zero
+    vapor_rate,         // V_effect, the vapour the effect boils off, likewise
+    heat_rate,          // the effect's rate of heat transfer, likewise
+    area,               // the effect's area, likewise
+};
+struct EvapFeasibility {
+    int effect = 0;  // 1..n, the effect at fault; 0 with EvapFault::none
+    EvapFault fault = EvapFault::none;
+};
+
+// Checks a solved pass whose areas are all computed (evap_area for 1..n).
+// Effects are taken in order 1..n, and within effect i: its drop
+// T_{i-1} > T_i, for effect 1 the steam V_0, its heat rate, its area, then its
+// own vapour V_i; the first check that fails is returned. Every flow, heat
+// rate and area must be finite and above zero.
+EvapFeasibility evap_check_feasibility(const EvapDesign& design);
+
 // After all n areas of a pass: new drops dT_i x A_i / A_mean, which still add
-// up to the total drop and give larger drops to effects above the mean.
+// up to the total drop and give larger drops to effects above the mean. The
+// drops stay above zero when the pass is feasible (evap_check_feasibility).
 void evap_equalize_areas(EvapDesign& design);

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "evaporator/balance.h"
+#include "steam/units.h"
 
 namespace {
 
@@ -12,17 +13,15 @@ namespace {
 // program ends.
 EvapDesign design;
 
-// Pressures the steam properties cover with a saturation temperature below the
-// critical point, psia (exclusive bounds; the fit itself runs from 614 Pa, and
-// above about 3191.1 psia its temperature passes the critical one).
-constexpr double LOWEST_PRESSURE = 0.0891;
-constexpr double HIGHEST_PRESSURE = 3191.0;
+// The pressures the saturation-temperature fit covers: above its lower end,
+// 614 Pa, with the printed 0.0891 psia (614.3 Pa) as the bound, and up to the
+// critical pressure, compared in Pa after the conversion every pass uses.
+constexpr double LOWEST_PRESSURE = 0.0891;        // psia, excluded
+constexpr double CRITICAL_PRESSURE = 22064000.0;  // Pa, included
 
 // A check returns nullptr for an acceptable answer, otherwise the one-line
 // reason why it is refused.
 using Check = const char* (*)(double value);
-
-const char* any_value(double) { return nullptr; }
 
 const char* concentration(double value) {
     if (!(value > 0.0 && value < 1.0)) return "A concentration is a fraction between 0 and 1.";
@@ -35,14 +34,26 @@ const char* product_concentration(double value) {
     return nullptr;
 }
 
+// The range of evap_within_steam_range in deg F. The triple point, 273.16 K,
+// is 32.018 deg F, but 32.018 converts to a hair below it, so the words say
+// "above"; 705.1028 converts to exactly the critical 647.096 K.
+const char* feed_temperature(double value) {
+    if (!evap_within_steam_range(value)) {
+        return "The feed temperature must be above 32.018 and at most 705.1028 deg F, where the "
+               "steam properties hold.";
+    }
+    return nullptr;
+}
+
 const char* positive(double value) {
     if (!(value > 0.0)) return "The value must be more than 0.";
     return nullptr;
 }
 
 const char* steam_pressure(double value) {
-    if (!(value > LOWEST_PRESSURE && value < HIGHEST_PRESSURE)) {
-        return "The pressure must lie between 0.0891 and 3191 psia.";
+    if (!(value > LOWEST_PRESSURE && value * PA_PER_PSI <= CRITICAL_PRESSURE)) {
+        return "The pressure must be above 0.0891 psia and at most the critical 22.064 MPa "
+               "(about 3200.11 psia).";
     }
     return nullptr;
 }
@@ -85,7 +96,7 @@ int ask_design() {
     std::fputs("Solving Problems on Multiple Effect Evaporators - Assuming no BPE\n", stdout);
     if (!ask_count(&d.n_effects)) return 0;
     if (!ask("Enter feed concentration in fraction: ", concentration, &d.feed_conc)) return 0;
-    if (!ask("Enter feed temperature in deg F: ", any_value, &d.liquid_temp[0])) return 0;
+    if (!ask("Enter feed temperature in deg F: ", feed_temperature, &d.liquid_temp[0])) return 0;
     if (!ask("Enter product concentration in fraction: ", product_concentration, &d.product_conc)) {
         return 0;
     }
@@ -102,8 +113,121 @@ int ask_design() {
     return 1;
 }
 
-// One design pass on a cleared screen. Returns 0 when the balance is singular
-// (reported), 1 when the report is complete.
+// The line that ends a pass whose temperatures the steam properties do not
+// cover: the first such temperature in the order of the report.
+void report_outside_steam_range(const EvapDesign& d) {
+    for (int i = 0; i <= d.n_effects; ++i) {
+        const char* stream = nullptr;
+        double t = 0.0;
+        if (!evap_within_steam_range(d.vapor_temp[i])) {
+            stream = "vapor";
+            t = d.vapor_temp[i];
+        } else if (!evap_within_steam_range(d.liquid_temp[i])) {
+            stream = "liquid";
+            t = d.liquid_temp[i];
+        }
+        if (stream) {
+            std::printf(
+                "No balance: the temperature of %s[%d], %.1f deg F, lies outside the range of "
+                "the steam properties, above 32.018 and up to 705.1028 deg F.\r\n",
+                stream, i, t);
+            return;
+        }
+    }
+    std::fputs(
+        "No balance: the steam properties give no finite enthalpy at these temperatures.\r\n",
+        stdout);
+}
+
+// A flow, heat rate or area that is not finite is named with its value; one
+// that is finite is at or below zero, and the words say what that means.
+// A cause follows only where the effect's own balance, in the pass's own
+// figures, proves it.
+void report_infeasible(const EvapDesign& d, EvapFeasibility at) {
+    const int i = at.effect;
+    const double F = d.feed_rate;
+    const double* H = d.vapor_enthalpy;
+    const double* h = d.liquor_enthalpy;
+    std::fputs("Not feasible: ", stdout);
+    switch (at.fault) {
+        case EvapFault::none: break;
+        case EvapFault::temperature_order:
+            if (i == 1) {
+                std::printf("effect 1 would boil at %.1f deg F, not below the steam's %.1f deg F",
+                            d.vapor_temp[1], d.vapor_temp[0]);
+            } else {
+                std::printf(
+                    "effect %d would boil at %.1f deg F, not below the %.1f deg F of effect %d, "
+                    "whose vapor heats it",
+                    i, d.vapor_temp[i], d.vapor_temp[i - 1], i - 1);
+            }
+            break;
+        case EvapFault::steam_rate: {
+            const double steam = d.vapor_rate[0];
+            if (!std::isfinite(steam)) {
+                std::printf("the steam to effect 1 is not a finite amount (vapor[0] = %.1f lb/hr)",
+                            steam);
+                break;
+            }
+            std::printf("effect 1 would need no steam (vapor[0] = %.1f lb/hr)", steam);
+            // Effect 1: V_0 (H_0 - c_1) = (F - V_1) h_1 + V_1 H_1 - F h_0,
+            // with H_0 > c_1 below the critical point.
+            const double v = d.vapor_rate[1];
+            if (F * h[0] > (F - v) * h[1] + v * H[1]) {
+                std::printf(
+                    ": the feed, at %.1f deg F, brings in more heat than leaves effect 1 "
+                    "with its vapor and liquor",
+                    d.liquid_temp[0]);
+            }
+            break;
+        }
+        case EvapFault::vapor_rate: {
+            const double vapor = d.vapor_rate[i];
+            if (!std::isfinite(vapor)) {
+                std::printf(
+                    "the vapor of effect %d is not a finite amount (vapor[%d] = %.1f lb/hr)", i, i,
+                    vapor);
+                break;
+            }
+            std::printf("effect %d would evaporate no water (vapor[%d] = %.1f lb/hr)", i, i, vapor);
+            if (i != 1) break;
+            // Effect 1: V_1 (H_1 - h_1) = q_1 - F (h_1 - h_0).
+            const double heat = evap_heat_rate(d, 1);
+            if (heat < F * (h[1] - h[0])) {
+                std::printf(
+                    ": the %.1f BTU/hr it takes in would not even warm the feed from %.1f "
+                    "to %.1f deg F",
+                    heat, d.liquid_temp[0], d.liquid_temp[1]);
+            }
+            break;
+        }
+        case EvapFault::heat_rate: {
+            const double heat = evap_heat_rate(d, i);
+            if (!std::isfinite(heat)) {
+                std::printf(
+                    "the rate of heat transfer at effect %d is not a finite amount "
+                    "(%.1f BTU/hr)",
+                    i, heat);
+            } else {
+                std::printf("effect %d would take in no heat (%.1f BTU/hr)", i, heat);
+            }
+            break;
+        }
+        case EvapFault::area:
+            if (!std::isfinite(d.area[i])) {
+                std::printf("the area for effect %d is not a finite amount (%.1f)", i, d.area[i]);
+            } else {
+                std::printf("effect %d would need no heating surface (area %.1f)", i, d.area[i]);
+            }
+            break;
+    }
+    std::fputs(".\r\n", stdout);
+}
+
+// One design pass on a cleared screen. Returns 1 when the report is complete
+// and the pass feasible; 0 when the run ends with the pass: the steam
+// properties do not cover its temperatures, its balance is singular, or it is
+// not feasible, each told in one line after what the pass printed.
 int report_pass() {
     EvapDesign& d = design;
     const int n = d.n_effects;
@@ -114,9 +238,12 @@ int report_pass() {
         std::printf("temperature of liquid[%d] in deg F= %lf \r\n", i, d.liquid_temp[i]);
     }
     std::printf("product in lb/hr = %lf \r\n", d.product_rate);
-    if (!evap_solve_balance(d)) {
-        std::fputs("The balance equations are singular: no steam and vapor rates.\r\n", stdout);
-        return 0;
+    switch (evap_solve_balance(d)) {
+        case EvapSolve::solved: break;
+        case EvapSolve::singular:
+            std::fputs("The balance equations are singular: no steam and vapor rates.\r\n", stdout);
+            return 0;
+        case EvapSolve::outside_steam_range: report_outside_steam_range(d); return 0;
     }
     for (int i = 0; i <= n; ++i) std::printf("vapor[%d]= %lf\r\n", i, d.vapor_rate[i]);
     for (int i = 1; i <= n; ++i) {
@@ -126,6 +253,11 @@ int report_pass() {
     std::printf("Steam economy = %lf\r\n", d.economy);
     for (int i = 1; i <= n; ++i) {
         std::printf("Area for evaporator no. %d = %lf\r\n", i, evap_area(d, i));
+    }
+    const EvapFeasibility check = evap_check_feasibility(d);
+    if (check.fault != EvapFault::none) {
+        report_infeasible(d, check);
+        return 0;
     }
     return 1;
 }

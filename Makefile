@@ -1,36 +1,44 @@
 # Two entry points for a fresh machine:
-#   make demo   configure, build everything, run the surfplot demo into out/
-#   make test   configure, build everything, run every test
-# Both install the Debian packages the build needs when they are missing.
+#   make demo   build the surfplot program only and run it into out/
+#   make test   build everything (programs, tests, benchmarks) and run every test
+# Both first install the Debian packages they need when missing
+# (tools/install-deps.sh). Build trees and flags come from CMakePresets.json:
+# build/ (presets default and ci) and build-asan/ (sanitize, ci-sanitize).
+#   make install PREFIX=/usr/local   the programs and the font into PREFIX
+#   make test PRESET=ci              what CI runs: warnings are errors
 
-# Build trees come from CMakePresets.json: build/ (preset default) and
-# build-asan/ (preset sanitize).
-BUILD      := build
-OUT        ?= out
-JOBS       ?= $(shell nproc)
+PRESET          ?= default
+SANITIZE_PRESET ?= sanitize
+OUT             ?= out
+PREFIX          ?= /usr/local
+JOBS            ?= $(shell nproc)
 
-.PHONY: demo test test-sanitize deps build build-sanitize clean
+.PHONY: demo test test-sanitize install clean
 
-deps:
-	@tools/install-deps.sh
-
-build: deps
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
-
-demo: build
+demo:
+	@tools/install-deps.sh demo
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target surfplot
 	mkdir -p $(OUT)
-	cd $(OUT) && ../$(BUILD)/demo/surfplot
+	cd $(OUT) && ../build/demo/surfplot
 
-test: build
-	ctest --preset default -j $(JOBS)
+test:
+	@tools/install-deps.sh test
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(JOBS)
 
-build-sanitize: deps
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j $(JOBS)
+test-sanitize:
+	@tools/install-deps.sh test
+	cmake --preset $(SANITIZE_PRESET)
+	cmake --build --preset $(SANITIZE_PRESET) -j $(JOBS)
+	ctest --preset $(SANITIZE_PRESET) -j $(JOBS)
 
-test-sanitize: build-sanitize
-	ctest --preset sanitize -j $(JOBS)
+install:
+	@tools/install-deps.sh demo
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target surfplot steamprops evapdesign linsolve
+	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-asan $(OUT)
+	rm -rf build build-asan build-fuzz $(OUT)

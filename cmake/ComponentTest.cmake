@@ -1,5 +1,5 @@
-# Test helpers shared by every tests/<component>/CMakeLists.txt.
-find_package(GTest REQUIRED)
+# Test helpers shared by every tests/<component>/CMakeLists.txt. GoogleTest is
+# found by the top level before this file is included.
 include(GoogleTest)
 
 # add_component_test(<name> SOURCES <files...> LIBS <targets...>)

@@ -20,6 +20,7 @@ build=${KOV_FUZZ_BUILD:-$source_dir/build-fuzz}
 all="console_read steamprops linsolve evapdesign plot_2d plot_3d plot_text"
 targets=${*:-$all}
 
+"$source_dir/tools/install-deps.sh" fuzz
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -G Ninja -DKOV_FUZZ=ON \
     -DKOV_BUILD_TESTS=OFF -DKOV_BUILD_BENCH=OFF >/dev/null
 for target in $targets; do

@@ -1,7 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages that one of the make commands needs, when they
+# are missing:
+#   tools/install-deps.sh demo   compiler, CMake, Ninja: the programs alone
+#   tools/install-deps.sh test   the above, GoogleTest/GoogleMock, Google Benchmark
+#   tools/install-deps.sh fuzz   the above, clang and its fuzzing runtime
 set -e
-packages="cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev"
+build="cmake ninja-build g++ make"
+case "${1:-test}" in
+    demo) packages="$build" ;;
+    test) packages="$build libgtest-dev libgmock-dev libbenchmark-dev" ;;
+    fuzz) packages="$build clang libclang-rt-14-dev" ;;
+    *)
+        echo "usage: $0 demo|test|fuzz" >&2
+        exit 2
+        ;;
+esac
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/guarded_canvas.h"
+#include "tests/support/guarded_canvas.h"
 #include "fuzz/input.h"
 #include "fuzz/targets.h"
 #include "plot/canvas.h"
@@ -22,8 +22,8 @@ constexpr int kMaxPolygonCalls = 600;  // vertices per polygon, the first includ
 
 const char* check_plot_2d(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
-    GuardedCanvas canvas;
-    open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
+    test_support::GuardedCanvas canvas;
+    test_support::open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
     for (int call = 0; call < kMaxCalls && !fuzz_empty(in); ++call) {
         switch (fuzz_byte(in) % 8) {
             case 0: kov2D_SetPenSize(fuzz_pen_size(in)); break;
@@ -69,11 +69,11 @@ const char* check_plot_2d(const std::uint8_t* data, std::size_t size) {
                     kov2D_SetBackgroundColor(fuzz_int32(in));
                     kov2D_ClearCanvas();
                 } else {
-                    kov2D_SwapRedBlue(canvas.buffer.data() + kGuardBytes);
+                    kov2D_SwapRedBlue(canvas.pixels());
                 }
                 break;
         }
-        if (!guards_intact(canvas)) return "a 2D primitive wrote outside the canvas buffer";
+        if (!canvas.guards_intact()) return "a 2D primitive wrote outside the canvas buffer";
     }
     return nullptr;
 }

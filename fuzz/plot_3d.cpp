@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/guarded_canvas.h"
+#include "tests/support/guarded_canvas.h"
 #include "fuzz/input.h"
 #include "fuzz/targets.h"
 #include "plot/canvas.h"
@@ -28,7 +28,7 @@ Point any_point(FuzzInput& in) {
 }
 
 // The demo's view, scaled to the canvas, or one made of arbitrary doubles.
-void set_view(FuzzInput& in, const GuardedCanvas& canvas) {
+void set_view(FuzzInput& in, const test_support::GuardedCanvas& canvas) {
     if (fuzz_byte(in) < 128) {
         const double half = canvas.width > 0 ? canvas.width / 3.0 : 1.0;
         kov3D_InitializePrism(-2.5, -1.8, 0.0, 1.15, 1.8, 1.0, 1, half, 240.0, 30.0,
@@ -50,8 +50,8 @@ void set_view(FuzzInput& in, const GuardedCanvas& canvas) {
 
 const char* check_plot_3d(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
-    GuardedCanvas canvas;
-    open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
+    test_support::GuardedCanvas canvas;
+    test_support::open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
     for (int call = 0; call < kMaxCalls && !fuzz_empty(in); ++call) {
         switch (fuzz_byte(in) % 6) {
             case 0: set_view(in, canvas); break;
@@ -97,7 +97,7 @@ const char* check_plot_3d(const std::uint8_t* data, std::size_t size) {
                 break;
             }
         }
-        if (!guards_intact(canvas)) return "a 3D operation wrote outside the canvas buffer";
+        if (!canvas.guards_intact()) return "a 3D operation wrote outside the canvas buffer";
     }
     return nullptr;
 }

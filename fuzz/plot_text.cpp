@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/guarded_canvas.h"
+#include "tests/support/guarded_canvas.h"
 #include "fuzz/input.h"
 #include "fuzz/targets.h"
 #include "plot/canvas.h"
@@ -47,8 +47,8 @@ const char* load_font_from_input(FuzzInput& in) {
 
 const char* check_plot_text(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
-    GuardedCanvas canvas;
-    open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
+    test_support::GuardedCanvas canvas;
+    test_support::open_guarded_canvas(canvas, fuzz_small(in, 0, 33), fuzz_small(in, 0, 33));
     for (int call = 0; call < kMaxCalls && !fuzz_empty(in); ++call) {
         switch (fuzz_byte(in) % 8) {
             case 0:
@@ -90,7 +90,7 @@ const char* check_plot_text(const std::uint8_t* data, std::size_t size) {
                 break;
             }
         }
-        if (!guards_intact(canvas)) return "text wrote outside the canvas buffer";
+        if (!canvas.guards_intact()) return "text wrote outside the canvas buffer";
     }
     return nullptr;
 }

@@ -111,7 +111,7 @@ int kov2D_InitializeCanvas(int width, int height, unsigned char* pixels) {
     release_row_table();  // a later set-up never reads the earlier table again
     const std::int64_t bytes = std::int64_t{width} * height * 3;
     if (width < 0 || height < 0 || height > kCanvasMaxRows || bytes > INT_MAX) {
-        std::fprintf(stderr,
+        plot_internal::say_format(plot_internal::MessageKind::failure,
                      "kov2D_InitializeCanvas: a canvas of %d x %d pixels is refused "
                      "(at most %d rows and %d bytes).\n",
                      width, height, kCanvasMaxRows, INT_MAX);

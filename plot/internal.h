@@ -13,6 +13,21 @@
 
 namespace plot_internal {
 
+// What a message of the component is about decides where it goes, in one
+// place (plot/messages.cpp):
+//   notice  a drawing request that is refused or kept as it was (a flat view
+//           box, a zero-length vector): the console, standard output, among
+//           the program's own output;
+//   fatal   the last words before the process ends (memory): standard output;
+//   failure a set-up or file step that failed (a refused canvas, a report
+//           file that cannot be opened): standard error.
+enum class MessageKind { notice, fatal, failure };
+
+// Writes text as it is (no newline added) where its kind goes, and flushes
+// when that is standard error's rule. printf-style formatting for say_format.
+void say(MessageKind kind, const char* text);
+[[gnu::format(printf, 2, 3)]] void say_format(MessageKind kind, const char* format, ...);
+
 // The one canvas, read-only.
 const Canvas& canvas();
 

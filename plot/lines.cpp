@@ -114,22 +114,28 @@ void kov2D_DrawLine(int x1, int y1, int x2, int y2) {
         return;
     }
     // Both endpoints inside: the stepping never leaves their bounding box, so
-    // every pixel is inside too and needs no test. The four fast paths
-    // (horizontal and vertical runs, shallow and steep lines) differ only in
-    // their start, strides and step, so they are chosen here as values and
-    // walked by one loop: the same pixels as calling the one that applies.
+    // every pixel is inside too and the fast paths apply. The start is the
+    // left endpoint of an x-major line, the upper one otherwise; a diagonal is
+    // y-major.
     const int dx = x2 - x1;
     const int dy = y2 - y1;
     const int adx = std::abs(dx);
     const int ady = std::abs(dy);
-    const bool xMajor = adx > ady;  // a diagonal is y-major
-    // The start is the left endpoint of an x-major line, the upper one otherwise.
-    const bool fromSecond = xMajor ? dx < 0 : dy < 0;
-    const int startX = fromSecond ? x2 : x1;
-    const int startY = fromSecond ? y2 : y1;
-    const int across = pixel_bytes();
-    const int down = row_down_bytes();
-    plot_internal::plot_walk(kov2D_PixelOffset(startX, startY), xMajor ? adx : ady,
-                             xMajor ? across : down, xMajor ? down : across,
-                             xMajor ? fast_step(dy, dx) : fast_step(dx, dy));
+    if (adx > ady) {
+        const int startX = dx < 0 ? x2 : x1;
+        const int startY = dx < 0 ? y2 : y1;
+        if (dy == 0) {
+            kov2D_HorizontalRun(startX, startY, adx);
+        } else {
+            kov2D_ShallowLine(startX, startY, adx, dx, dy);
+        }
+    } else {
+        const int startX = dy < 0 ? x2 : x1;
+        const int startY = dy < 0 ? y2 : y1;
+        if (dx == 0) {
+            kov2D_VerticalRun(startX, startY, ady);
+        } else {
+            kov2D_SteepLine(startX, startY, ady, dx, dy);
+        }
+    }
 }

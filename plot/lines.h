@@ -9,8 +9,12 @@
 // pixels outside the canvas are skipped.
 void kov2D_DrawLine(int x1, int y1, int x2, int y2);
 
-// The fast-path helpers of kov2D_DrawLine. Every pixel they reach must lie
-// inside the canvas: they write through kov2D_PlotAtOffset without a bounds test.
+// The fast paths of kov2D_DrawLine, for lines whose pixels all lie on the
+// canvas. They step byte offsets from the start pixel instead of recomputing
+// each pixel's position and take the one-pixel brush straight into the
+// buffer; a pixel that would not fit the buffer is skipped, never written, so
+// a caller's mistake cannot reach outside it (a line that leaves the canvas
+// wraps to other rows instead of being clipped: use kov2D_DrawLine then).
 
 // n + 1 pixels from (x, y) to the right.
 void kov2D_HorizontalRun(int x, int y, int n);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plot/internal.h"
 #include "plot/testing.h"
 
 namespace {
@@ -15,10 +16,10 @@ struct MemoryState {
 MemoryState memory;
 
 // Large blocks (the demo's image) are first touched page by page; with 4 KiB
-// pages that costs one page fault per 4 KiB, which on a virtual machine took
-// longer than filling the whole image. Asking for huge pages on the block's
-// whole 2 MiB pieces cuts the faults 512-fold. Only advice: where the system
-// offers no huge pages the block is the same, only slower to touch.
+// pages that is one page fault per 4 KiB, a cost of the same order as filling
+// the image. Huge pages on the block's whole 2 MiB pieces take 512 times fewer
+// faults. Only advice: where the system offers no huge pages the block is the
+// same, only slower to touch.
 constexpr std::size_t kHugePage = std::size_t{1} << 21;  // bytes
 constexpr std::size_t kAdviseFrom = 4 * kHugePage;       // bytes
 
@@ -40,7 +41,7 @@ void advise_huge_pages(void* block, std::size_t size) {
 void plot_testing::fail_next_calloc() { memory.failNextRequest = 1; }
 
 void kov_FatalError(const char* message) {
-    std::printf("%s\n", message);
+    plot_internal::say_format(plot_internal::MessageKind::fatal, "%s\n", message);
     std::exit(-1);  // the normal exit path: stdio is flushed, files are closed
 }
 

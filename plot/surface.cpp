@@ -1,9 +1,5 @@
 #include "plot/surface.h"
 
-#if defined(__SSE2__)
-#    include <emmintrin.h>
-#endif
-
 #include <cmath>
 #include <cstdint>
 
@@ -24,34 +20,6 @@ Vector3 cross(const Vector3& u, const Vector3& v) {
 
 double dot(const Vector3& n, const Vector3& l) { return (n.z * l.z + n.y * l.y) + n.x * l.x; }
 
-// plot_internal::normalize of two vectors at once: the same multiplications,
-// additions, square roots and divisions, one vector per SSE2 lane. A vector of
-// zero or undefined length goes to the scalar form, which leaves it as it is
-// and prints the message.
-void normalize_pair(Vector3& u, Vector3& v) {
-#if defined(__SSE2__)
-    const __m128d x = _mm_set_pd(v.x, u.x);
-    const __m128d y = _mm_set_pd(v.y, u.y);
-    const __m128d z = _mm_set_pd(v.z, u.z);
-    const __m128d length =
-        _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(z, z), _mm_mul_pd(y, y)), _mm_mul_pd(x, x)));
-    // Lanes whose length is neither zero nor a NaN.
-    const __m128d usable = _mm_cmpneq_pd(length, _mm_setzero_pd());
-    const __m128d ordered = _mm_cmpord_pd(length, length);
-    if (_mm_movemask_pd(_mm_and_pd(usable, ordered)) == 3) {
-        double nx[2], ny[2], nz[2];
-        _mm_storeu_pd(nx, _mm_div_pd(x, length));
-        _mm_storeu_pd(ny, _mm_div_pd(y, length));
-        _mm_storeu_pd(nz, _mm_div_pd(z, length));
-        u = {nx[0], ny[0], nz[0]};
-        v = {nx[1], ny[1], nz[1]};
-        return;
-    }
-#endif
-    plot_internal::normalize(u);
-    plot_internal::normalize(v);
-}
-
 }  // namespace
 
 void kov3D_DrawSurfacePatch(double x1, double y1, double z1, double x2, double y2, double z2,
@@ -64,8 +32,10 @@ void kov3D_DrawSurfacePatch(double x1, double y1, double z1, double x2, double y
     Vector3 b = difference(x4, y4, z4, x1, y1, z1);
     Vector3 c = difference(x2, y2, z2, x3, y3, z3);
     Vector3 d = difference(x4, y4, z4, x3, y3, z3);
-    normalize_pair(a, b);
-    normalize_pair(c, d);
+    plot_internal::normalize(a);
+    plot_internal::normalize(b);
+    plot_internal::normalize(c);
+    plot_internal::normalize(d);
     const Vector3 n1 = cross(b, a);
     const Vector3 n2 = cross(c, d);
     const Vector3& toViewer = plot_internal::view().viewerDirection;

@@ -34,4 +34,8 @@ void reset_view();
 // Text: settings back to their start values and every glyph empty.
 void reset_text();
 
+// Every component back to its program-start state: canvas, polygon, view,
+// text and timer.
+void reset_all();
+
 }  // namespace plot_testing

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "plot/file.h"
 #include "plot/testing.h"
 
 namespace {
@@ -158,19 +159,4 @@ int kovTimer_PrintStatistics() {
 
     std::printf("\n%s\n", report);
     return kovFile_AppendText(kReportFile, report);
-}
-
-int kovFile_AppendText(const char* fileName, const char* text) {
-    std::FILE* file = std::fopen(fileName, "a");
-    if (file == nullptr) {
-        std::fputs("Cannot open input file.\n", stderr);
-        return -1;
-    }
-    int failed = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (std::fputc(*c, file) == EOF) failed = 1;
-    }
-    if (std::fputc('\n', file) == EOF) failed = 1;
-    if (std::fclose(file) != 0) failed = 1;
-    return failed ? -1 : 0;
 }

@@ -50,7 +50,7 @@ void plot_testing::reset_view() { currentView = {}; }
 void plot_internal::normalize(Vector3& v) {
     const double length = std::sqrt((v.z * v.z + v.y * v.y) + v.x * v.x);
     if (length == 0.0 || length != length) {
-        std::fputs("zero-length vector", stdout);  // kept unnormalised
+        say(MessageKind::notice, "zero-length vector");  // kept unnormalised
         return;
     }
     v.x = v.x / length;
@@ -62,7 +62,8 @@ int kov3D_InitializePrism(double x1, double y1, double z1, double x2, double y2,
                           int keepBox, double halfSize, double azimuth, double elevation,
                           double eyeDepth, double projectionDistance) {
     if (same_bound(x1, x2) || same_bound(y1, y2) || same_bound(z1, z2)) {
-        std::fputs("kov3D_InitializePrism: Prism must have volume.\n", stdout);
+        plot_internal::say(plot_internal::MessageKind::notice,
+                           "kov3D_InitializePrism: Prism must have volume.\n");
         return 0;
     }
     sort_pair(x1, x2);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -86,15 +87,20 @@ TEST(Kov2DInitializeCanvas, RefusedCanvasDrawsNothing) {
     EXPECT_TRUE(c.guards_intact());
 }
 
-// A size query leaves no buffer to draw into; drawing then writes nothing.
-TEST(Kov2DInitializeCanvas, SizeQueryDrawsNothing) {
+// A size query leaves no buffer to draw into; drawing then writes nothing and
+// the process goes on (a write through the null buffer would end it).
+TEST(Kov2DInitializeCanvasDeathTest, SizeQueryDrawsNothing) {
     plot_testing::reset_canvas();
-    kov2D_InitializeCanvas(8, 8, nullptr);
-    kov2D_SetPenSize(1);
-    kov2D_ClearCanvas();
-    kov2D_PlotPixel(3, 3);
-    kov2D_PlotAtOffset(0);
-    SUCCEED();  // a write through the null buffer would have crashed
+    EXPECT_EXIT(
+        {
+            kov2D_InitializeCanvas(8, 8, nullptr);
+            kov2D_SetPenSize(1);
+            kov2D_ClearCanvas();
+            kov2D_PlotPixel(3, 3);
+            kov2D_PlotAtOffset(0);
+            std::exit(plot_testing::canvas().pixels == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Kov2DPlotPixel, WritesRedGreenBlueBytes) {

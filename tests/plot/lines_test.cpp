@@ -189,4 +189,48 @@ TEST(Kov2DClippedLine, EqualsFastPathInsideTheCanvas) {
     }
 }
 
+// The four fast paths called directly: n + 1 pixels from the start, to the
+// right or downward, the minor axis stepped in 16.16 and floored (worked out
+// by hand).
+TEST(Kov2DFastPaths, DrawTheirPixelsFromTheStart) {
+    struct FastCase {
+        const char* name;
+        void (*draw)();
+        Pixels expected;
+    };
+    const FastCase kCases[] = {
+        {"horizontal", [] { kov2D_HorizontalRun(2, 3, 4); }, row_span(3, 2, 6)},
+        {"vertical", [] { kov2D_VerticalRun(5, 1, 2); }, {{5, 1}, {5, 2}, {5, 3}}},
+        // step = -2 x 65536 / 5: y = 4 + floor(-0.4 k) for k = 0..5
+        {"shallow up", [] { kov2D_ShallowLine(1, 4, 5, 5, -2); },
+         {{1, 4}, {2, 3}, {3, 3}, {4, 2}, {5, 2}, {6, 2}}},
+        // step = 65536 / 3 truncates to 21845: 3 steps make 65535, one short
+        // of the next column, so the end pixel stays at x = 0
+        {"steep right", [] { kov2D_SteepLine(0, 0, 3, 1, 3); }, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
+        // step = -65536 / 2: x = 4 + floor(-k / 2) for k = 0..2
+        {"steep left", [] { kov2D_SteepLine(4, 2, 2, -1, 2); }, {{3, 3}, {3, 4}, {4, 2}}},
+    };
+    for (const FastCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        plot_test::TestCanvas canvas = make_canvas(10, 8);
+        c.draw();
+        EXPECT_EQ(canvas.painted(), sorted(c.expected));
+    }
+}
+
+// A fast path whose pixels leave the buffer (a caller's mistake) writes
+// nothing outside it: the pixels that do not fit are skipped.
+TEST(Kov2DFastPaths, NeverWriteOutsideTheBuffer) {
+    for (int pen : {0, 2}) {
+        SCOPED_TRACE(pen);
+        plot_test::TestCanvas canvas = make_canvas(6, 5);
+        kov2D_SetPenSize(pen);
+        kov2D_HorizontalRun(3, 4, 40);   // runs off the last row's end
+        kov2D_VerticalRun(1, 2, 30);     // runs below the first row
+        kov2D_ShallowLine(0, 0, 50, 50, -49);
+        kov2D_SteepLine(5, 0, 50, 49, 50);
+        EXPECT_TRUE(canvas.guards_intact());
+    }
+}
+
 }  // namespace

@@ -1,74 +1,42 @@
 #pragma once
 
-// Shared by the plot tests: a small canvas over a test-owned buffer with guard
-// bytes on both sides, and readers of what was painted.
+// Shared by the plot tests: the guarded canvas (tests/support), a fixture that
+// resets the whole component, and a scratch folder for cases that write files.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "plot/canvas.h"
 #include "plot/testing.h"
+#include "tests/support/guarded_canvas.h"
 
 namespace plot_test {
 
-using Pixel = std::pair<int, int>;  // (x, y), picture coordinates
-using Pixels = std::vector<Pixel>;
+using test_support::Pixel;
+using test_support::Pixels;
+using TestCanvas = test_support::GuardedCanvas;
 
-constexpr int kGuardBytes = 64;
-constexpr unsigned char kGuard = 0xA5;
-
-// A buffer for a width x height canvas, all bytes 0, fenced by guard bytes that
-// no drawing may touch.
-struct TestCanvas {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> bytes;  // guard, pixels, guard
-
-    unsigned char* pixels() { return bytes.data() + kGuardBytes; }
-    const unsigned char* pixels() const { return bytes.data() + kGuardBytes; }
-    std::size_t pixel_bytes() const { return static_cast<std::size_t>(width) * height * 3; }
-
-    // The colour 0xRRGGBB of picture pixel (x, y) (rows stored bottom-up).
-    Color at(int x, int y) const {
-        const unsigned char* p = pixels() + ((height - 1 - y) * width + x) * 3;
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-
-    // Every pixel whose colour differs from `blank`, sorted by (x, y).
-    Pixels painted(Color blank = 0) const {
-        Pixels result;
-        for (int x = 0; x < width; ++x) {
-            for (int y = 0; y < height; ++y) {
-                if (at(x, y) != blank) result.push_back({x, y});
-            }
-        }
-        return result;
-    }
-
-    bool guards_intact() const {
-        const auto intact = [](auto first, auto last) {
-            return std::all_of(first, last, [](unsigned char b) { return b == kGuard; });
-        };
-        return intact(bytes.begin(), bytes.begin() + kGuardBytes) &&
-               intact(bytes.end() - kGuardBytes, bytes.end());
-    }
+// A test that starts and ends with every component of the plotting component
+// in its program-start state, so no case sees what another left behind.
+class PlotTest : public testing::Test {
+   protected:
+    void SetUp() override { plot_testing::reset_all(); }
+    void TearDown() override { plot_testing::reset_all(); }
 };
 
-// Resets every piece of plot state these tests touch, then sets the canvas up.
+// Resets every component of the plotting component, then sets the canvas up.
+// The pen is white, so every drawn pixel differs from the black buffer.
 inline TestCanvas make_canvas(int width, int height) {
-    plot_testing::reset_canvas();
-    plot_testing::reset_polygon();
-    plot_testing::reset_view();
     TestCanvas c;
-    c.width = width;
-    c.height = height;
-    c.bytes.assign(c.pixel_bytes() + 2 * kGuardBytes, kGuard);
-    std::fill(c.pixels(), c.pixels() + c.pixel_bytes(), 0);
-    kov2D_InitializeCanvas(width, height, c.pixels());
+    test_support::open_guarded_canvas(c, width, height);
     kov2D_SetColor(0xFFFFFF);
     return c;
 }
@@ -84,5 +52,36 @@ inline Pixels row_span(int y, int from, int to) {
     for (int x = from; x <= to; ++x) p.push_back({x, y});
     return p;
 }
+
+inline std::string read_file(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ctest runs each case as a process of its own, several at a time, in one
+// working directory; the report file has a fixed name, so each case works in
+// a fresh folder named after it and removes it at the end.
+class ScratchFolder {
+   public:
+    ScratchFolder() {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::string(info->test_suite_name()) + "." + info->name() + ".work";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    ~ScratchFolder() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+   private:
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+};
 
 }  // namespace plot_test

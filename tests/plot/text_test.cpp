@@ -9,6 +9,7 @@
 
 #include "plot/canvas.h"
 #include "plot/testing.h"
+#include "tests/plot/plot_test_support.h"
 
 namespace {
 
@@ -50,11 +51,10 @@ std::string file_for_this_test(const char* suffix) {
     return std::string(info->test_suite_name()) + "." + info->name() + suffix;
 }
 
-class KovText : public testing::Test {
+class KovText : public plot_test::PlotTest {
    protected:
     void SetUp() override {
-        plot_testing::reset_text();
-        plot_testing::reset_canvas();
+        PlotTest::SetUp();
         pixels.assign(kWidth * kHeight * 3, 0);
         kov2D_InitializeCanvas(kWidth, kHeight, pixels.data());
         kov2D_SetPenSize(0);
@@ -66,8 +66,7 @@ class KovText : public testing::Test {
         kovText_SetBackgroundColor(kCell);
     }
     void TearDown() override {
-        plot_testing::reset_canvas();
-        plot_testing::reset_text();
+        PlotTest::TearDown();
         std::remove(fontFile.c_str());
     }
 

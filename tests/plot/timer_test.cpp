@@ -9,49 +9,20 @@
 #include <string>
 
 #include "plot/testing.h"
+#include "tests/plot/plot_test_support.h"
+#include "tests/support/statistics_box.h"
 
 namespace {
+
+using plot_test::read_file;
+using plot_test::ScratchFolder;
 
 constexpr const char* kReportFile = "___output_statistics.txt";
 // The demo's title, 57 characters: 12 spaces of its 69-column field stay in front.
 constexpr const char* kDemoTitle = "3D Equation Plot -- 12 -- Mandelbrot Set : f(z) = z^2 + c";
 
-std::string read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// ctest runs each case as a process of its own, several at a time, in one
-// working directory; the report file has a fixed name, so each case works in
-// a fresh folder named after it and removes it at the end.
-class ScratchFolder {
-   public:
-    ScratchFolder() {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::string(info->test_suite_name()) + "." + info->name() + ".work";
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directory(folder_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-    }
-    ~ScratchFolder() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-   private:
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
-};
-
-class KovTimer : public testing::Test {
+class KovTimer : public plot_test::PlotTest {
    protected:
-    void SetUp() override { plot_testing::reset_timer(); }
-    void TearDown() override { plot_testing::reset_timer(); }
-
     // Runs kovTimer_PrintStatistics and returns the report as filed (without
     // the extra newline that ends each filed report).
     static std::string print_report() {
@@ -219,21 +190,29 @@ TEST_F(KovTimer, LongTitleIsCutNotOverflowed) {
     EXPECT_EQ(report.substr(0, 240).find('x'), std::string::npos);  // the lines before are whole
 }
 
-TEST(KovFileAppendText, AppendsTheTextAndOneNewline) {
-    ScratchFolder scratch;
-    const char* name = "append_test.txt";
-    std::remove(name);
-    EXPECT_EQ(kovFile_AppendText(name, "ab\ncd"), 0);  // created
-    EXPECT_EQ(kovFile_AppendText(name, ""), 0);
-    EXPECT_EQ(read_file(name), "ab\ncd\n\n");
-}
-
-TEST(KovFileAppendText, UnopenableFileIsReportedOnStandardError) {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(kovFile_AppendText("no_such_directory/report.txt", "x"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
+// The statistics-box check that the whole-program tests use takes a box the
+// timer printed and refuses it with any one character changed, in each line.
+TEST_F(KovTimer, StatisticsBoxCheckTakesThePrintedBoxOnly) {
+    plot_testing::set_timer_clock(100.0, 5000.0);
+    ASSERT_EQ(kovTimer_Start(kDemoTitle, 1), 1);
+    kovTimer_FrameDone();
+    plot_testing::set_timer_clock(100.0, 5123.0);
+    kovTimer_MarkStop();
+    std::string box(1, '\n');
+    box += print_report();
+    box += '\n';
+    EXPECT_EQ(test_support::statistics_box_fault(box, 1), "");
+    EXPECT_NE(test_support::statistics_box_fault(box, 2), "");
+    EXPECT_NE(test_support::statistics_box_fault(box.substr(1), 1), "");
+    for (std::size_t line = 0; line < 8; ++line) {
+        for (std::size_t column : {1u, 20u, 60u, 77u}) {
+            std::string changed = box;
+            char& c = changed[1 + line * 80 + column];
+            c = c == 'x' ? 'y' : 'x';
+            EXPECT_NE(test_support::statistics_box_fault(changed, 1), "")
+                << "line " << line << " column " << column;
+        }
+    }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #if defined(KOV_VECTOR_UNITS)
-#    include <immintrin.h>
-
 #    include "demo/orbit_lanes.h"
 #endif
 
@@ -15,26 +13,6 @@ constexpr double kEscapeRadiusSquared = 10000.0;  // |z| = 100
 constexpr int kIterationLimit = 1024;
 
 #if defined(KOV_VECTOR_UNITS)
-
-struct Sse2Lanes {
-    using V = __m128d;
-    using M = __m128d;  // all ones in the lanes that are set
-    static constexpr int kWidth = 2;
-    static V set1(double a) { return _mm_set1_pd(a); }
-    static V load(const double* p) { return _mm_loadu_pd(p); }
-    static void store(double* p, V a) { _mm_storeu_pd(p, a); }
-    static V add(V a, V b) { return _mm_add_pd(a, b); }
-    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
-    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
-    static V less(V a, V b) { return _mm_cmplt_pd(a, b); }
-    static V both(V a, V b) { return _mm_and_pd(a, b); }
-    static V either(V a, V b) { return _mm_or_pd(a, b); }
-    static V select(V mask, V a, V b) {
-        return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-    }
-    static bool any(V mask) { return _mm_movemask_pd(mask) != 0; }
-    static V count(V n, M mask) { return _mm_add_pd(n, _mm_and_pd(mask, _mm_set1_pd(1.0))); }
-};
 
 bool has_avx() {
     static const bool avx = __builtin_cpu_supports("avx");
@@ -52,6 +30,32 @@ HeightUnit best_unit() {
 }
 
 #endif
+
+// Runs the orbits of count points, storing the steps taken and the final
+// zr2 + zi2 of each (see demo/orbit_lanes.h).
+using OrbitRunner = void (*)(const double* xs, const double* ys, int count, double* steps,
+                             double* squares);
+
+// The one choice of vector code: the runner for a unit, or nullptr when the
+// processor or this build lacks it (kBest and kScalar have none).
+OrbitRunner orbit_runner(HeightUnit unit) {
+#if defined(KOV_VECTOR_UNITS)
+    switch (unit) {
+        case HeightUnit::kSse2:
+            return RunOrbitsSse2;  // part of every x86-64 processor
+        case HeightUnit::kAvx:
+            return has_avx() ? RunOrbitsAvx : nullptr;
+        case HeightUnit::kAvx512:
+            return has_avx512() ? RunOrbitsAvx512 : nullptr;
+        case HeightUnit::kBest:
+        case HeightUnit::kScalar:
+            break;
+    }
+#else
+    (void)unit;
+#endif
+    return nullptr;
+}
 
 // 2^n for every escape count, from the same pow call the scalar rule makes.
 const std::array<double, kIterationLimit>& powers_of_two() {
@@ -99,19 +103,19 @@ double MandelbrotHeight(double x, double y) {
 
 int MandelbrotHeights(const double* xs, const double* ys, int count, double* heights,
                       HeightUnit unit) {
+    if (unit == HeightUnit::kBest) {
 #if defined(KOV_VECTOR_UNITS)
-    if (unit == HeightUnit::kBest) unit = best_unit();
-    if (unit == HeightUnit::kAvx && !has_avx()) return 0;
-    if (unit == HeightUnit::kAvx512 && !has_avx512()) return 0;
+        unit = best_unit();
 #else
-    if (unit == HeightUnit::kBest) unit = HeightUnit::kScalar;
-    if (unit != HeightUnit::kScalar) return 0;
+        unit = HeightUnit::kScalar;
 #endif
+    }
     if (unit == HeightUnit::kScalar) {
         for (int i = 0; i < count; ++i) heights[i] = MandelbrotHeight(xs[i], ys[i]);
         return 1;
     }
-#if defined(KOV_VECTOR_UNITS)
+    const OrbitRunner run = orbit_runner(unit);
+    if (run == nullptr) return 0;
     // The orbits in blocks that fit on the stack; the logarithm and the power
     // stay scalar, once per escaped point, as in the scalar rule.
     constexpr int kChunk = 256;
@@ -119,15 +123,8 @@ int MandelbrotHeights(const double* xs, const double* ys, int count, double* hei
     double squares[kChunk];
     for (int first = 0; first < count; first += kChunk) {
         const int n = count - first < kChunk ? count - first : kChunk;
-        if (unit == HeightUnit::kAvx512) {
-            RunOrbitsAvx512(xs + first, ys + first, n, steps, squares);
-        } else if (unit == HeightUnit::kAvx) {
-            RunOrbitsAvx(xs + first, ys + first, n, steps, squares);
-        } else {
-            RunOrbits<Sse2Lanes>(xs + first, ys + first, n, steps, squares);
-        }
+        run(xs + first, ys + first, n, steps, squares);
         for (int k = 0; k < n; ++k) heights[first + k] = height_of(steps[k], squares[k]);
     }
-#endif
     return 1;
 }

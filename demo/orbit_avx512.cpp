@@ -28,9 +28,8 @@ struct Avx512Lanes {
 
 }  // namespace
 
-// Four vectors at a time: the 32 registers hold all four orbits' state, and
-// four dependency chains overlap better than two (measured: a frame's heights
-// took about a quarter less time).
+// Four vectors at a time: the 32 registers hold all four orbits' state, so
+// four dependency chains overlap where the narrower units run two.
 void RunOrbitsAvx512(const double* xs, const double* ys, int count, double* steps,
                      double* squares) {
     RunOrbits<Avx512Lanes, 4>(xs, ys, count, steps, squares);

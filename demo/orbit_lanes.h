@@ -11,8 +11,10 @@
 // lane set) and count (n + 1 in the mask's lanes). Each arithmetic operation
 // is one IEEE operation per lane, never fused.
 
-// The AVX and AVX-512 builds of RunOrbits (demo/orbit_avx.cpp,
-// demo/orbit_avx512.cpp); call each only when the processor has the unit.
+// The SSE2, AVX and AVX-512 builds of RunOrbits (demo/orbit_sse2.cpp,
+// demo/orbit_avx.cpp, demo/orbit_avx512.cpp); call the wider two only when the
+// processor has the unit.
+void RunOrbitsSse2(const double* xs, const double* ys, int count, double* steps, double* squares);
 void RunOrbitsAvx(const double* xs, const double* ys, int count, double* steps, double* squares);
 void RunOrbitsAvx512(const double* xs, const double* ys, int count, double* steps, double* squares);
 

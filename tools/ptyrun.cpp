@@ -16,7 +16,6 @@
 // Exit status: the program's, when the script ran through; 125 when a wait timed
 // out, the script is bad or the program died of a signal.
 
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,33 +29,19 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/child_session.h"
+
 namespace {
 
 constexpr int kFailure = 125;
-constexpr auto kWaitLimit = std::chrono::seconds(10);
 
+// The program on the terminal: what it showed so far (child_session's Child,
+// from and to both the master side) and how far the script has matched it.
 struct Session {
-    int master = -1;
-    pid_t child = -1;
-    std::string screen;      // everything read from the terminal so far
+    child_session::Child child;
     size_t matchedUpTo = 0;  // expect searches after this offset
-    bool closed = false;     // the program closed its side of the terminal
 };
 Session session;
-
-// Reads what the program has written, waiting up to timeoutMs for it.
-void pump(int timeoutMs) {
-    if (session.closed) return;
-    pollfd pfd{session.master, POLLIN, 0};
-    if (poll(&pfd, 1, timeoutMs) <= 0) return;
-    char buffer[4096];
-    ssize_t got = read(session.master, buffer, sizeof buffer);
-    if (got > 0) {
-        session.screen.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        session.closed = true;  // EIO: the program's side is gone
-    }
-}
 
 std::string unescape(const std::string& text) {
     std::string out;
@@ -78,29 +63,17 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
-// Waits until ready() holds, reading output meanwhile. False on timeout or
-// when the program closed the terminal first.
-template <typename Ready>
-bool wait_until(Ready ready) {
-    auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    while (!ready()) {
-        if (session.closed || std::chrono::steady_clock::now() > deadline) return false;
-        pump(10);
-    }
-    return true;
-}
-
 bool line_mode(bool wanted) {
     struct termios mode {};
     // On Linux the master reports the settings of the program's side.
-    if (tcgetattr(session.master, &mode) != 0) return false;
+    if (tcgetattr(session.child.to, &mode) != 0) return false;
     return ((mode.c_lflag & ICANON) != 0) == wanted;
 }
 
 bool type(const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
-        ssize_t put = write(session.master, text.data() + done, text.size() - done);
+        ssize_t put = write(session.child.to, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<size_t>(put);
@@ -116,12 +89,15 @@ bool run_line(const std::string& raw, int number) {
     std::string text = space == std::string::npos ? "" : unescape(raw.substr(space + 1));
     bool ok = false;
     if (command == "expect") {
-        ok = wait_until(
-            [&] { return session.screen.find(text, session.matchedUpTo) != std::string::npos; });
-        if (ok) session.matchedUpTo = session.screen.find(text, session.matchedUpTo) + text.size();
+        const std::string& screen = session.child.screen;
+        ok = child_session::wait_until(session.child, [&] {
+            return screen.find(text, session.matchedUpTo) != std::string::npos;
+        });
+        if (ok) session.matchedUpTo = screen.find(text, session.matchedUpTo) + text.size();
     } else if (command == "line" || command == "key") {
         bool wanted = command == "line";
-        ok = wait_until([&] { return line_mode(wanted); }) && type(text);
+        ok = child_session::wait_until(session.child, [&] { return line_mode(wanted); }) &&
+             type(text);
     } else {
         std::fprintf(stderr, "ptyrun: line %d: unknown command '%s'\n", number, command.c_str());
         return false;
@@ -146,16 +122,19 @@ int main(int argc, char** argv) {
     struct winsize size {};
     size.ws_row = 24;
     size.ws_col = 80;
-    session.child = forkpty(&session.master, nullptr, nullptr, &size);
-    if (session.child < 0) {
+    child_session::Child& child = session.child;
+    int master = -1;
+    child.pid = forkpty(&master, nullptr, nullptr, &size);
+    if (child.pid < 0) {
         std::perror("ptyrun: forkpty");
         return kFailure;
     }
-    if (session.child == 0) {
+    if (child.pid == 0) {
         execv(argv[2], argv + 2);
         std::perror("ptyrun: exec");
         _exit(127);
     }
+    child.from = child.to = master;
 
     bool scriptOk = true;
     std::string raw;
@@ -163,18 +142,20 @@ int main(int argc, char** argv) {
         scriptOk = run_line(raw, number);
     }
     // Read to the end of the program's output, then collect its status.
-    auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    while (scriptOk && !session.closed && std::chrono::steady_clock::now() < deadline) pump(50);
-    if (!session.closed) {
+    const auto deadline = std::chrono::steady_clock::now() + child_session::kWaitLimit;
+    while (scriptOk && !child.closed && std::chrono::steady_clock::now() < deadline) {
+        child_session::pump(child, 50);
+    }
+    if (!child.closed) {
         if (scriptOk) std::fprintf(stderr, "ptyrun: the program did not end\n");
-        kill(session.child, SIGKILL);
+        kill(child.pid, SIGKILL);
         scriptOk = false;
     }
     int status = 0;
-    while (waitpid(session.child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    close(session.master);
-    std::fwrite(session.screen.data(), 1, session.screen.size(), stdout);
+    close(master);
+    std::fwrite(child.screen.data(), 1, child.screen.size(), stdout);
     std::fflush(stdout);
     if (!scriptOk) return kFailure;
     if (!WIFEXITED(status)) {

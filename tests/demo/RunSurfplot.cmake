@@ -1,6 +1,7 @@
 # Runs surfplot as a whole in a fresh folder and checks what it prints and writes.
 #   cmake -DMODE=<picture|nofont|unwritable> -DPROGRAM=<surfplot> -DFONT=<kovMSDOS.fon>
-#         -DWORKDIR=<scratch folder> -DBANNER=<banner.txt> [-DGOLDEN=<sha256>] -P RunSurfplot.cmake
+#         -DWORKDIR=<scratch folder> -DBANNER=<banner.txt> -DCHECK_BOX=<check_box>
+#         [-DGOLDEN=<sha256>] -P RunSurfplot.cmake
 # picture:    font copied in; banner, one frame, statistics box, BMP header, and
 #             the SHA-256 of the BMP outside the caption rows 40-191 against GOLDEN.
 # nofont:     a copy of the program alone in the folder (no font beside it
@@ -10,9 +11,6 @@
 
 set(image "3DEquationPlot12ShadedMandelbrotSet.bmp")
 set(report_file "___output_statistics.txt")
-set(border " *----------------------------------------------------------------------------*")
-set(title_line
-    " |               3D Equation Plot -- 12 -- Mandelbrot Set : f(z) = z^2 + c    |")
 
 function(fail what)
     message(FATAL_ERROR "surfplot ${MODE}: ${what}")
@@ -24,49 +22,23 @@ function(expect_equal name actual expected)
     endif()
 endfunction()
 
-# The statistics box as printed after the banner: newline, 8 lines, newline;
-# lines 4 and 5 hold timings and are checked by their form. Also checks the
-# report file against the box and leaves the box in `box`.
+# The statistics box as printed after the banner, checked by CHECK_BOX (the
+# same check as the C++ tests'). Leaves the box in `box`.
 function(check_box text frames)
-    string(LENGTH "${text}" length)
-    expect_equal("length of the printed box" "${length}" "642")
-    string(SUBSTRING "${text}" 0 1 first)
-    string(SUBSTRING "${text}" 641 1 last)
-    expect_equal("newline before the box" "${first}" "\n")
-    expect_equal("newline after the box" "${last}" "\n")
+    file(WRITE ${WORKDIR}.box "${text}")
+    execute_process(COMMAND ${CHECK_BOX} ${WORKDIR}.box ${frames}
+                    RESULT_VARIABLE box_status ERROR_VARIABLE box_fault)
+    if(NOT box_status STREQUAL "0")
+        fail("statistics box: ${box_fault}${text}")
+    endif()
     string(SUBSTRING "${text}" 1 640 box)
-    string(SUBSTRING "${box}" 0 639 body)  # without the last line's newline
-    string(REPLACE "\n" ";" lines "${body}")
-    list(LENGTH lines count)
-    expect_equal("lines in the box" "${count}" "8")
-    foreach(i 0 2 5 7)
-        list(GET lines ${i} line)
-        expect_equal("box line ${i}" "${line}" "${border}")
-    endforeach()
-    list(GET lines 1 line)
-    string(LENGTH "${frames}" digits)
-    math(EXPR pad "10 - ${digits}")
-    string(REPEAT " " ${pad} spaces)
-    expect_equal("frame count line" "${line}"
-                 " |        Statistics         |                ${spaces}${frames} frames               |")
-    list(GET lines 6 line)
-    expect_equal("title line" "${line}" "${title_line}")
-    list(GET lines 3 line)
-    if(NOT line MATCHES
-       "^ \\|   [ 0-9][ 0-9][ 0-9][ 0-9][ 0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9] main-loop time      \\|  [ 0-9.]+ frames/s \\(avg\\)    \\|$")
-        fail("time line: '${line}'")
-    endif()
-    list(GET lines 4 line)
-    if(NOT line MATCHES "^ \\|                                      \\|  [ 0-9.]+ ms/frame \\(avg\\)    \\|$")
-        fail("frame time line: '${line}'")
-    endif()
-    foreach(line IN LISTS lines)
-        string(LENGTH "${line}" width)
-        expect_equal("box line width" "${width}" "79")
-    endforeach()
+    set(box "${box}" PARENT_SCOPE)
+endfunction()
+
+# The report file holds the box as printed, followed by a newline.
+function(check_report box)
     file(READ ${WORKDIR}/${report_file} filed)
     expect_equal("${report_file}" "${filed}" "${box}\n")
-    set(box "${box}" PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE ${WORKDIR})
@@ -106,6 +78,7 @@ if(MODE STREQUAL "picture")
     expect_equal("exit status" "${status}" "0")
     expect_equal("standard error" "${err}" "")
     check_box("${rest}" 1)
+    check_report("${box}")
 
     file(SIZE ${WORKDIR}/${image} size)
     expect_equal("picture size (6000 x 4800 x 3 + 56)" "${size}" "86400056")
@@ -147,6 +120,7 @@ elseif(MODE STREQUAL "nofont")
     expect_equal("message behind the banner" "${printed_message}" "${message}")
     string(SUBSTRING "${rest}" ${message_length} -1 rest)
     check_box("${rest}" 0)
+    check_report("${box}")
     # No stop mark was taken: the box shows no time and no rate.
     string(FIND "${box}" "  0:00:00.00 main-loop time      |              0.00 frames/s" zero_time)
     string(FIND "${box}" "|              0.00 ms/frame" zero_frame)
@@ -158,8 +132,7 @@ elseif(MODE STREQUAL "nofont")
     endif()
 elseif(MODE STREQUAL "unwritable")
     expect_equal("exit status" "${status}" "1")
-    string(LENGTH "${rest}" rest_length)
-    expect_equal("length of the printed box" "${rest_length}" "642")
+    check_box("${rest}" 1)
     if(NOT err MATCHES "^Cannot open input file\\.\nkovQelplot: Cannot write the picture: [^\n]+\n$")
         fail("standard error:\n${err}")
     endif()

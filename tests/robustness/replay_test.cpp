@@ -1,6 +1,6 @@
-// The fuzz inputs that found faults, replayed through the same checks in the
-// ordinary build: each kept input must now pass. The sanitizer build of the
-// suite also sees the memory faults and undefined behaviour they once caused.
+// Kept fuzz inputs, replayed through the fuzz targets' own checks in the
+// ordinary build: each must pass. Under the sanitizer build of the suite any
+// memory fault or undefined behaviour on them is caught as well.
 
 #include <filesystem>
 #include <fstream>
@@ -22,11 +22,11 @@ struct Kept {
 };
 
 const Kept kKept[] = {
-    // kov2D_PlotAtOffset wrote the pixel at an offset one or two bytes before
-    // the buffer's end, and so one or two bytes past it.
+    // A pixel at an offset one or two bytes before the buffer's end: it must
+    // fit whole or not be written.
     {"plot_2d", "offset-past-the-last-pixel-start", check_plot_2d},
-    // kovText_DrawChar: x + column left the int range; scale x 8 overflowed;
-    // a cell of 2^27 pixels a side was walked pixel by pixel off the canvas.
+    // Text cells whose x + column leaves the int range, whose scale x 8 does,
+    // and a cell of 2^27 pixels a side: only the on-canvas part is walked.
     {"plot_text", "char-cell-at-int-max", check_plot_text},
     {"plot_text", "scale-cell-overflows-int", check_plot_text},
     {"plot_text", "scale-cell-of-2-to-27-pixels", check_plot_text},

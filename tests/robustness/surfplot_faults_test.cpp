@@ -22,7 +22,9 @@
 #include <set>
 #include <string>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
+
+#include "tests/support/statistics_box.h"
 
 namespace fs = std::filesystem;
 
@@ -73,20 +75,6 @@ const Case kCases[] = {
     {"ReportReadOnly", Font::Good, false, true, false, 0, "", 1, kReportError, nullptr,
      Image::Written, true},
 };
-
-// The statistics box as printed: a newline, 8 lines of 79 columns, a newline;
-// the second line carries the frame count.
-bool is_box(const std::string& text, int frames) {
-    if (text.size() != 642 || text.front() != '\n' || text.back() != '\n') return false;
-    for (std::size_t line = 0; line < 8; ++line) {
-        if (text[1 + line * 80 + 79] != '\n') return false;
-    }
-    const std::string count = std::to_string(frames);
-    const std::string second = " |        Statistics         |                " +
-                               std::string(10 - count.size(), ' ') + count +
-                               " frames               |";
-    return text.substr(81, 79) == second;
-}
 
 // Standard error: the report's message (if any), then one line with the
 // picture's reason (if any).
@@ -215,7 +203,9 @@ TEST(SurfplotFaults, EachEndsWithItsMessageAndStatusAndNoPartialPicture) {
         const std::string rest = r.out.substr(banner.size());
         const std::string message = c.message;
         EXPECT_EQ(rest.substr(0, message.size()), message);
-        EXPECT_TRUE(is_box(rest.substr(std::min(message.size(), rest.size())), c.frames)) << rest;
+        EXPECT_EQ(test_support::statistics_box_fault(
+                      rest.substr(std::min(message.size(), rest.size())), c.frames),
+                  "");
         EXPECT_TRUE(is_error_text(r.err, c)) << r.err;
 
         // Nothing but the picture and the report may appear, and no temporary file stays.

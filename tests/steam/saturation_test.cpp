@@ -11,91 +11,41 @@ constexpr double kTc = 647.096;     // K
 constexpr double kPc = 22064000.0;  // Pa
 constexpr double kRhoc = 322.0;     // kg/m3
 
-// One published checking value: temperature, value, and half a unit of the
-// last digit the release prints.
-struct Check {
-    double t;
-    double expected;
-    double tol;
-};
-
-void expect_checks(double (*property)(double), const Check* begin, const Check* end) {
-    for (const Check* c = begin; c != end; ++c) {
-        SCOPED_TRACE(c->t);
-        EXPECT_NEAR(property(c->t), c->expected, c->tol);
-    }
-}
-
-template <size_t N>
-void expect_checks(double (*property)(double), const Check (&checks)[N]) {
-    expect_checks(property, checks, checks + N);
-}
-
 // The slope takes the caller's pressure; every caller passes sat_pressure(T).
 double slope_at(double t) { return sat_pressure_slope(sat_pressure(t), t); }
 
 }  // namespace
 
 // The checking values printed with the 1992 release, at the triple point, the
-// normal boiling point and the critical point, to every printed digit.
-TEST(SatPressure, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 611.657, 0.5e-3}, {373.1243, 0.101325e6, 0.5}, {647.096, 22.064e6, 0.5e3}};
-    expect_checks(sat_pressure, kChecks);
-}
-
-TEST(SatPressureSlope, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 44.436693, 0.5e-6}, {373.1243, 3.616e3, 0.5}, {647.096, 268e3, 0.5e3}};
-    expect_checks(slope_at, kChecks);
-}
-
-TEST(SatLiquidDensity, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 999.789, 0.5e-3}, {373.1243, 958.365, 0.5e-3}, {647.096, 322.0, 0.5}};
-    expect_checks(sat_liquid_density, kChecks);
-}
-
-TEST(SatVaporDensity, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 0.00485426, 0.5e-8}, {373.1243, 0.597586, 0.5e-6}, {647.096, 322.0, 0.5}};
-    expect_checks(sat_vapor_density, kChecks);
-}
-
-TEST(SatAlpha, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, -11.529101, 0.5e-6}, {373.1243, 417.65e3, 5.0}, {647.096, 1548e3, 0.5e3}};
-    expect_checks(sat_alpha, kChecks);
-}
-
-TEST(SatLiquidEnthalpy, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 0.611786, 0.5e-6}, {373.1243, 419.05e3, 5.0}, {647.096, 2086.6e3, 50.0}};
-    expect_checks(sat_liquid_enthalpy, kChecks);
-}
-
-TEST(SatVaporEnthalpy, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 2500.5e3, 50.0}, {373.1243, 2675.7e3, 50.0}, {647.096, 2086.6e3, 50.0}};
-    expect_checks(sat_vapor_enthalpy, kChecks);
-}
-
-TEST(SatPhi, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, -0.04, 0.005}, {373.1243, 1.303e3, 0.5}, {647.096, 3.578e3, 0.5}};
-    expect_checks(sat_phi, kChecks);
-}
-
-TEST(SatLiquidEntropy, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 0.0, 0.5}, {373.1243, 1.307e3, 0.5}, {647.096, 4.410e3, 0.5}};
-    expect_checks(sat_liquid_entropy, kChecks);
-}
-
-TEST(SatVaporEntropy, ReproducesPublishedCheckValues) {
-    constexpr Check kChecks[] = {
-        {273.16, 9.154e3, 0.5}, {373.1243, 7.355e3, 0.5}, {647.096, 4.410e3, 0.5}};
-    expect_checks(sat_vapor_entropy, kChecks);
+// normal boiling point and the critical point, to every printed digit: each
+// row is a property, its three values and half a unit of the last digit the
+// release prints for each.
+TEST(SatProperties, ReproducePublishedCheckValues) {
+    constexpr double kTemperatures[3] = {273.16, 373.1243, 647.096};
+    struct Row {
+        const char* name;
+        double (*property)(double t);
+        double expected[3];
+        double tolerance[3];
+    };
+    const Row kRows[] = {
+        {"pressure", sat_pressure, {611.657, 0.101325e6, 22.064e6}, {0.5e-3, 0.5, 0.5e3}},
+        {"pressure slope", slope_at, {44.436693, 3.616e3, 268e3}, {0.5e-6, 0.5, 0.5e3}},
+        {"liquid density", sat_liquid_density, {999.789, 958.365, 322.0}, {0.5e-3, 0.5e-3, 0.5}},
+        {"vapour density", sat_vapor_density, {0.00485426, 0.597586, 322.0}, {0.5e-8, 0.5e-6, 0.5}},
+        {"alpha", sat_alpha, {-11.529101, 417.65e3, 1548e3}, {0.5e-6, 5.0, 0.5e3}},
+        {"liquid enthalpy", sat_liquid_enthalpy, {0.611786, 419.05e3, 2086.6e3}, {0.5e-6, 5.0, 50.0}},
+        {"vapour enthalpy", sat_vapor_enthalpy, {2500.5e3, 2675.7e3, 2086.6e3}, {50.0, 50.0, 50.0}},
+        {"phi", sat_phi, {-0.04, 1.303e3, 3.578e3}, {0.005, 0.5, 0.5}},
+        {"liquid entropy", sat_liquid_entropy, {0.0, 1.307e3, 4.410e3}, {0.5, 0.5, 0.5}},
+        {"vapour entropy", sat_vapor_entropy, {9.154e3, 7.355e3, 4.410e3}, {0.5, 0.5, 0.5}},
+    };
+    for (const Row& row : kRows) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << row.name << " at " << kTemperatures[i] << " K");
+            EXPECT_NEAR(row.property(kTemperatures[i]), row.expected[i], row.tolerance[i]);
+        }
+    }
 }
 
 // The release's reference values at more digits (the same equations in double

@@ -1,0 +1,140 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs fn with a memory stream and returns what it wrote there.
+template <typename Fn>
+std::string written(Fn fn) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    fn(out);
+    std::fclose(out);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+// A command line with one number option, parsed; returns the status and
+// leaves what went to standard output and standard error in out and err.
+struct Parsed {
+    int status = 0;
+    double value = -1.0;
+    std::string out;
+    std::string err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    CLI::App app{"Test program."};
+    cli_setup(app, "tool", "tool --value 2");
+    Parsed p;
+    app.add_option("--value", p.value, "A value")->check(cli_finite());
+    std::vector<char*> argv;
+    std::string name = "tool";
+    argv.push_back(name.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    p.status = cli_parse(app, static_cast<int>(argv.size()), argv.data());
+    p.out = testing::internal::GetCapturedStdout();
+    p.err = testing::internal::GetCapturedStderr();
+    return p;
+}
+
+}  // namespace
+
+TEST(CliParse, EndsWithTheConventionalStatuses) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool printsOut;
+        bool printsErr;
+    };
+    const Case kCases[] = {
+        {{}, CLI_CONTINUE, false, false},
+        {{"--value", "2.5"}, CLI_CONTINUE, false, false},
+        {{"--help"}, CLI_SUCCESS, true, false},
+        {{"-h"}, CLI_SUCCESS, true, false},
+        {{"--version"}, CLI_SUCCESS, true, false},
+        {{"--unknown"}, CLI_USAGE, false, true},
+        {{"extra"}, CLI_USAGE, false, true},
+        {{"--value"}, CLI_USAGE, false, true},
+        {{"--value", "2.5x"}, CLI_USAGE, false, true},
+        {{"--value", "1,5"}, CLI_USAGE, false, true},
+        {{"--value", "nan"}, CLI_USAGE, false, true},
+        {{"--value", "inf"}, CLI_USAGE, false, true},
+    };
+    for (const Case& c : kCases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(!p.out.empty(), c.printsOut) << p.out;
+        EXPECT_EQ(!p.err.empty(), c.printsErr) << p.err;
+    }
+    EXPECT_EQ(parse({"--value", "2.5"}).value, 2.5);
+    EXPECT_EQ(parse({"--version"}).out, std::string("tool ") + cli_version() + "\n");
+    const Parsed help = parse({"--help"});
+    EXPECT_NE(help.out.find("--value"), std::string::npos);
+    EXPECT_NE(help.out.find("Example:\n  tool --value 2"), std::string::npos);
+    EXPECT_NE(parse({"--bogus"}).err.find("--help"), std::string::npos);
+}
+
+TEST(CliParseNumbers, TakeTheWholeTextOrNothing) {
+    struct DoubleCase {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const DoubleCase kDoubles[] = {
+        {"1", true, 1.0},  {"-2.5e3", true, -2500.0}, {"+4", true, 4.0}, {"0.1", true, 0.1},
+        {"", false, 0},    {" 1", false, 0},          {"1 ", false, 0},  {"1.5x", false, 0},
+        {"1,5", false, 0}, {"nan", false, 0},         {"inf", false, 0}, {"1e999", false, 0},
+        {"+", false, 0},   {"--1", false, 0},
+    };
+    for (const DoubleCase& c : kDoubles) {
+        SCOPED_TRACE(c.text);
+        double value = -7.0;
+        EXPECT_EQ(cli_parse_double(c.text, &value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -7.0);
+    }
+    struct IntCase {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const IntCase kInts[] = {{"12", true, 12},         {"-3", true, -3},  {"+7", true, 7},
+                             {"2.5", false, 0},        {"1e2", false, 0}, {"", false, 0},
+                             {"9999999999", false, 0}, {"12a", false, 0}};
+    for (const IntCase& c : kInts) {
+        SCOPED_TRACE(c.text);
+        int value = -7;
+        EXPECT_EQ(cli_parse_int(c.text, &value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -7);
+    }
+}
+
+TEST(CliTables, PrintAlignedAndAsCsv) {
+    CliTable table;
+    table.header = {"p", "T, deg F", "note"};
+    table.rows = {{"14.696", "211.95", "one atmosphere"}, {"100", "327.8", "a, \"quoted\" cell"}};
+    EXPECT_EQ(written([&](std::FILE* out) { cli_print_table(out, table); }),
+              "     p  T, deg F              note\n"
+              "------  --------  ----------------\n"
+              "14.696    211.95    one atmosphere\n"
+              "   100     327.8  a, \"quoted\" cell\n");
+    EXPECT_EQ(written([&](std::FILE* out) { cli_print_csv(out, table); }),
+              "p,\"T, deg F\",note\n"
+              "14.696,211.95,one atmosphere\n"
+              "100,327.8,\"a, \"\"quoted\"\" cell\"\n");
+    EXPECT_EQ(cli_format("%.3f", 2.0), "2.000");
+    EXPECT_EQ(cli_format("%lf", 1e300).size(), 301u + 7u);
+}

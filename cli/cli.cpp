@@ -47,7 +47,11 @@ CLI::Validator cli_finite() {
 bool cli_parse_double(std::string_view text, double* value) {
     const char* first = text.data();
     const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
+    // from_chars takes no plus sign; one is allowed, before digits only.
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && (*first == '+' || *first == '-')) return false;
+    }
     double parsed = 0.0;
     const auto [end, error] = std::from_chars(first, last, parsed);
     if (error != std::errc() || end != last || first == last || !std::isfinite(parsed)) {
@@ -60,7 +64,10 @@ bool cli_parse_double(std::string_view text, double* value) {
 bool cli_parse_int(std::string_view text, int* value) {
     const char* first = text.data();
     const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && (*first == '+' || *first == '-')) return false;
+    }
     int parsed = 0;
     const auto [end, error] = std::from_chars(first, last, parsed);
     if (error != std::errc() || end != last || first == last) return false;

@@ -4,8 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -13,10 +13,13 @@
 
 namespace {
 
-// The terminal settings in force before a key read switched to raw input.
-// Kept here so that a signal handler can put them back.
+// The terminal settings in force before a key read switched to raw input, and
+// the descriptor of that terminal. Kept here so that a signal handler can put
+// them back; the descriptor is set before active, and both are read by the
+// handler only while active.
 struct KeyReadState {
     struct termios saved {};
+    volatile sig_atomic_t fd = -1;
     volatile sig_atomic_t active = 0;
 };
 KeyReadState keyRead;
@@ -26,21 +29,30 @@ constexpr int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Puts the terminal back, then lets the signal do what it would have done.
 extern "C" void restore_and_reraise(int sig) {
     if (keyRead.active) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &keyRead.saved);
+        tcsetattr(keyRead.fd, TCSANOW, &keyRead.saved);
         keyRead.active = 0;
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-// One key from the terminal, no echo, no Enter: non-canonical mode with one
-// byte per read. Signals stay enabled, so Ctrl-C still interrupts.
-int read_terminal_key() {
-    std::fflush(stdout);
+// A stream is a terminal when it has a descriptor and that is a terminal; a
+// memory stream has none (fileno gives -1).
+bool is_terminal(std::FILE* stream) {
+    const int fd = fileno(stream);
+    return fd >= 0 && isatty(fd) == 1;
+}
+
+// One key from the terminal behind io.in, no echo, no Enter: non-canonical
+// mode with one byte per read. Signals stay enabled, so Ctrl-C still
+// interrupts.
+int read_terminal_key(Console& io) {
+    std::fflush(io.out);
     // What the number reads left in the stdio buffer and what was typed ahead
     // both belong to earlier answers.
-    __fpurge(stdin);
-    if (tcgetattr(STDIN_FILENO, &keyRead.saved) != 0) return CONSOLE_KEY_EOF;
+    __fpurge(io.in);
+    const int fd = fileno(io.in);
+    if (tcgetattr(fd, &keyRead.saved) != 0) return CONSOLE_KEY_EOF;
     struct termios raw = keyRead.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
@@ -56,16 +68,17 @@ int read_terminal_key() {
         sigaction(kRestoreSignals[i], nullptr, &previous[i]);
         if (previous[i].sa_handler != SIG_IGN) sigaction(kRestoreSignals[i], &handler, nullptr);
     }
+    keyRead.fd = fd;
     keyRead.active = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // TCSAFLUSH drops typed-ahead input
+    tcsetattr(fd, TCSAFLUSH, &raw);  // TCSAFLUSH drops typed-ahead input
 
     unsigned char key = 0;
     ssize_t got;
     do {
-        got = read(STDIN_FILENO, &key, 1);
+        got = read(fd, &key, 1);
     } while (got < 0 && errno == EINTR);
 
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyRead.saved);
+    tcsetattr(fd, TCSANOW, &keyRead.saved);
     keyRead.active = 0;
     for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
         sigaction(kRestoreSignals[i], &previous[i], nullptr);
@@ -111,15 +124,9 @@ int read_number(std::FILE* in, std::FILE* out, const char* prompt, const char* f
     }
 }
 
-}  // namespace
-
-void console_clear_screen() {
-    if (!isatty(STDOUT_FILENO)) return;
-    std::fputs("\x1b[H\x1b[2J\x1b[3J", stdout);
-    std::fflush(stdout);
-}
-
-int console_read_key_from(std::FILE* in) {
+// The next non-blank character of a stream that is not a terminal: a script
+// answers one key per line.
+int read_scripted_key(std::FILE* in) {
     int c;
     do {
         c = std::getc(in);
@@ -127,36 +134,36 @@ int console_read_key_from(std::FILE* in) {
     return c == EOF ? CONSOLE_KEY_EOF : c;
 }
 
-int console_read_key() {
-    if (isatty(STDIN_FILENO)) return read_terminal_key();
-    std::fflush(stdout);
-    return console_read_key_from(stdin);
+}  // namespace
+
+void console_clear_screen(Console& io) {
+    if (!is_terminal(io.out)) return;
+    std::fputs("\x1b[H\x1b[2J\x1b[3J", io.out);
+    std::fflush(io.out);
 }
 
-void console_pause() {
-    std::fputs("Press any key to continue . . . ", stdout);
-    std::fflush(stdout);
-    if (isatty(STDIN_FILENO)) read_terminal_key();
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+int console_read_key(Console& io) {
+    if (is_terminal(io.in)) return read_terminal_key(io);
+    std::fflush(io.out);
+    return read_scripted_key(io.in);
 }
 
-int console_read_int_from(std::FILE* in, std::FILE* out, const char* prompt, int* value) {
+void console_pause(Console& io) {
+    std::fputs("Press any key to continue . . . ", io.out);
+    std::fflush(io.out);
+    if (is_terminal(io.in)) read_terminal_key(io);
+    std::fputs("\n", io.out);
+    std::fflush(io.out);
+}
+
+int console_read_int(Console& io, const char* prompt, int* value) {
     // Read wide and clamp, so that an over-long count can never wrap.
     long wide = 0;
-    if (!read_number(in, out, prompt, "%ld", &wide)) return 0;
+    if (!read_number(io.in, io.out, prompt, "%ld", &wide)) return 0;
     *value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
     return 1;
 }
 
-int console_read_double_from(std::FILE* in, std::FILE* out, const char* prompt, double* value) {
-    return read_number(in, out, prompt, "%lf", value);
-}
-
-int console_read_int(const char* prompt, int* value) {
-    return console_read_int_from(stdin, stdout, prompt, value);
-}
-
-int console_read_double(const char* prompt, double* value) {
-    return console_read_double_from(stdin, stdout, prompt, value);
+int console_read_double(Console& io, const char* prompt, double* value) {
+    return read_number(io.in, io.out, prompt, "%lf", value);
 }

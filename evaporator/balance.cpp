@@ -1,5 +1,6 @@
 #include "evaporator/balance.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -176,4 +177,17 @@ void evap_equalize_areas(EvapDesign& d) {
     for (int i = 1; i <= n; ++i) weighted = weighted + d.temp_drop[i] * d.area[i];
     const double mean_area = weighted / d.total_drop;
     for (int i = 1; i <= n; ++i) d.temp_drop[i] = d.temp_drop[i] * d.area[i] / mean_area;
+}
+
+double evap_area_spread(const EvapDesign& d) {
+    const int n = d.n_effects;
+    double sum = 0.0;
+    double largest = d.area[1];
+    double smallest = d.area[1];
+    for (int i = 1; i <= n; ++i) {
+        sum = sum + d.area[i];
+        largest = std::max(largest, d.area[i]);
+        smallest = std::min(smallest, d.area[i]);
+    }
+    return (largest - smallest) / (sum / n);
 }

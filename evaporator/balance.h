@@ -102,3 +102,9 @@ EvapFeasibility evap_check_feasibility(const EvapDesign& design);
 // up to the total drop and give larger drops to effects above the mean. The
 // drops stay above zero when the pass is feasible (evap_check_feasibility).
 void evap_equalize_areas(EvapDesign& design);
+
+// The relative spread of the n areas of a pass, (largest - smallest) / mean,
+// with the mean their sum over n: 0 when they are equal, also for one effect.
+// Reads area[1..n] as evap_area stored them; meant for a feasible pass, whose
+// areas are finite and above zero.
+double evap_area_spread(const EvapDesign& design);

@@ -1,3 +1,10 @@
+#include "evaporator/command.h"
 #include "evaporator/dialogue.h"
 
-int main() { return evapdesign_dialogue(); }
+// evapdesign: multiple-effect evaporator design, from a case file named on
+// the command line or, without arguments, in the dialogue at the console.
+int main(int argc, char** argv) {
+    if (argc > 1) return evapdesign_command(argc, argv);
+    Console io{stdin, stdout};
+    return evapdesign_dialogue(io);
+}

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "fuzz/capture.h"
+#include "fuzz/streams.h"
 #include "fuzz/targets.h"
 
 namespace {
@@ -32,9 +32,13 @@ const char* check_console_read(const std::uint8_t* data, std::size_t size) {
     std::size_t lines = 0;
     for (std::size_t i = 0; i < streamSize; ++i) lines += stream[i] == '\n';
 
-    std::FILE* in = fuzz_capture::open_input(stream, streamSize);
     OutputCount prompts;  // the prompt is one byte long
-    std::FILE* out = fuzz_capture::open_counter(&prompts);
+    Console io{fuzz_streams::open_input(stream, streamSize), fuzz_streams::open_counter(&prompts)};
+    if (io.in == nullptr || io.out == nullptr) {
+        if (io.out != nullptr) std::fclose(io.out);
+        if (io.in != nullptr) std::fclose(io.in);
+        return "no memory streams could be opened for the reads";
+    }
     const char* failure = nullptr;
     std::size_t numbers = 0;  // successful number reads
     std::size_t keys = 0;
@@ -46,14 +50,14 @@ const char* check_console_read(const std::uint8_t* data, std::size_t size) {
         const unsigned op = (pattern >> (2 * (step % 4))) & 3;
         if (op == 0) {
             int value = kUntouchedInt;
-            if (!console_read_int_from(in, out, "?", &value)) {
+            if (!console_read_int(io, "?", &value)) {
                 if (value != kUntouchedInt) failure = "a failed int read changed its variable";
                 break;
             }
             ++numbers;
         } else if (op == 1) {
             double value = kUntouchedDouble;
-            if (!console_read_double_from(in, out, "?", &value)) {
+            if (!console_read_double(io, "?", &value)) {
                 if (!(value == kUntouchedDouble)) {
                     failure = "a failed double read changed its variable";
                 }
@@ -61,14 +65,14 @@ const char* check_console_read(const std::uint8_t* data, std::size_t size) {
             }
             ++numbers;
         } else {
-            const int key = console_read_key_from(in);
+            const int key = console_read_key(io);
             if (key == CONSOLE_KEY_EOF) break;
             if (key < 0 || key > UCHAR_MAX || is_blank(key)) failure = "a key read gave a blank";
             ++keys;
         }
     }
-    std::fclose(out);
-    std::fclose(in);
+    std::fclose(io.out);
+    std::fclose(io.in);
     if (failure == nullptr && prompts.bytes > numbers + lines + 1) {
         failure = "a number prompt was repeated more often than the input has lines";
     }

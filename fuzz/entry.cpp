@@ -1,22 +1,33 @@
-// The libFuzzer entry of one target: KOV_FUZZ_CHECK names its check function.
-// A failed check prints its reason and aborts, which libFuzzer reports as a
-// crash and keeps the input.
+#include "fuzz/entry.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz/targets.h"
+#include "fuzz/streams.h"
+#include "plot/testing.h"
 
-// The plotting component reports zero-length vectors and refused views on
-// standard output; a fuzzer would print millions of them. Its own reports go
-// to standard error.
+namespace {
+
+// The plotting component reports zero-length vectors, refused views and files
+// it cannot open; a fuzzer would print millions of them. While fuzzing they
+// go to a stream that only counts them, never to a standard stream.
+struct MessageSink {
+    OutputCount messages;
+    std::FILE* stream = nullptr;
+};
+MessageSink sink;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    sink.stream = fuzz_streams::open_counter(&sink.messages);
+    if (sink.stream == nullptr) std::abort();
+    plot_testing::redirect_messages(sink.stream);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (const char* reason = KOV_FUZZ_CHECK(data, size)) {
+int fuzz_entry(FuzzCheck check, const std::uint8_t* data, std::size_t size) {
+    if (const char* reason = check(data, size)) {
         std::fprintf(stderr, "check failed: %s\n", reason);
         std::abort();
     }

@@ -1,10 +1,11 @@
-// steamprops over arbitrary standard input: the dialogue always ends, with
-// status 0, after output that grows at most linearly with the input.
+// The steamprops dialogue on arbitrary input bytes, read from a memory stream as the
+// program reads a pipe: it always ends, with status 0, after output that grows
+// at most linearly with the input.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/capture.h"
+#include "fuzz/streams.h"
 #include "fuzz/targets.h"
 #include "steamtable/dialogue.h"
 
@@ -19,10 +20,12 @@ constexpr std::size_t kOutputPerByte = 512;
 }  // namespace
 
 const char* check_steamprops(const std::uint8_t* data, std::size_t size) {
-    OutputCount out;
-    const int status = run_as_program(data, size, &out, [] { return steamprops_dialogue(); });
-    if (status != 0) return "steamprops ended with a status other than 0";
-    if (out.bytes > kFixedOutput + kOutputPerByte * size) {
+    fuzz_streams::DialogueRun run;
+    if (!fuzz_streams::run_dialogue(steamprops_dialogue, data, size, &run)) {
+        return "no memory streams could be opened for the dialogue";
+    }
+    if (run.status != 0) return "steamprops ended with a status other than 0";
+    if (run.output.bytes > kFixedOutput + kOutputPerByte * size) {
         return "steamprops printed more than its input can ask for";
     }
     return nullptr;

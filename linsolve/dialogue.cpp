@@ -22,25 +22,25 @@ constexpr double SINGULAR_CONDITION = 1.0 / DBL_EPSILON;  // about 4.5e15
 constexpr double WARNING_CONDITION = 1e10;
 
 // End of input at a prompt: finish the prompt's line and stop quietly.
-int end_of_input() {
-    std::fputs("\n", stdout);
+int end_of_input(Console& io) {
+    std::fputs("\n", io.out);
     return 0;
 }
 
 // Names the first coefficient or right-hand side, in the order they are
 // asked, that is NaN or infinite, in a line of its own. Returns false when
 // there is one.
-bool all_finite(const double a[][LINSYS_DIM], const double b[], int n) {
+bool all_finite(std::FILE* out, const double a[][LINSYS_DIM], const double b[], int n) {
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             if (!std::isfinite(a[i][j])) {
-                std::printf("a[%d][%d] is not a finite number: the system cannot be solved.\n", i,
-                            j);
+                std::fprintf(
+                    out, "a[%d][%d] is not a finite number: the system cannot be solved.\n", i, j);
                 return false;
             }
         }
         if (!std::isfinite(b[i])) {
-            std::printf("b[%d] is not a finite number: the system cannot be solved.\n", i);
+            std::fprintf(out, "b[%d] is not a finite number: the system cannot be solved.\n", i);
             return false;
         }
     }
@@ -49,28 +49,28 @@ bool all_finite(const double a[][LINSYS_DIM], const double b[], int n) {
 
 // Inverts, judges the condition and prints the solution or the one line that
 // says why there is none.
-void solve_and_print(double a[][LINSYS_DIM], const double b[], int n) {
+void solve_and_print(std::FILE* out, double a[][LINSYS_DIM], const double b[], int n) {
     double original[LINSYS_DIM][LINSYS_DIM];
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) original[i][j] = a[i][j];
     }
     if (!gauss_jordan_invert(a, n)) {
-        std::fputs("The matrix is singular: the system has no unique solution.\n", stdout);
+        std::fputs("The matrix is singular: the system has no unique solution.\n", out);
         return;
     }
     // The negated test also takes a NaN: the inverse overflowed on the way.
     const double cond = condition_number_1(original, a, n);
     if (!(cond < SINGULAR_CONDITION)) {
         if (std::isfinite(cond)) {
-            std::printf(
-                "The matrix is singular to working precision (condition number %.1e): "
-                "the system has no unique solution.\n",
-                cond);
+            std::fprintf(out,
+                         "The matrix is singular to working precision (condition number %.1e): "
+                         "the system has no unique solution.\n",
+                         cond);
         } else {
             std::fputs(
                 "The matrix is singular to working precision (its condition number "
                 "overflows): the system has no unique solution.\n",
-                stdout);
+                out);
         }
         return;
     }
@@ -82,26 +82,26 @@ void solve_and_print(double a[][LINSYS_DIM], const double b[], int n) {
     // of doubles (tiny coefficients, huge right-hand sides).
     for (int m = 0; m < n; ++m) {
         if (!std::isfinite(x[m])) {
-            std::printf(
-                "The solution is too large for double precision (x[%d] overflows): "
-                "the system cannot be solved.\n",
-                m);
+            std::fprintf(out,
+                         "The solution is too large for double precision (x[%d] overflows): "
+                         "the system cannot be solved.\n",
+                         m);
             return;
         }
     }
-    for (int m = 0; m < n; ++m) std::printf("variable x[%d]= %lf\n", m, x[m]);
+    for (int m = 0; m < n; ++m) std::fprintf(out, "variable x[%d]= %lf\n", m, x[m]);
     if (cond > WARNING_CONDITION) {
-        std::printf(
-            "Warning: the condition number is %.1e, so rounding may have changed the "
-            "solution by about %.1e of its size: the printed decimals cannot all be "
-            "trusted.\n",
-            cond, cond * (DBL_EPSILON / 2));
+        std::fprintf(out,
+                     "Warning: the condition number is %.1e, so rounding may have changed the "
+                     "solution by about %.1e of its size: the printed decimals cannot all be "
+                     "trusted.\n",
+                     cond, cond * (DBL_EPSILON / 2));
     }
 }
 
 }  // namespace
 
-int linsolve_dialogue() {
+int linsolve_dialogue(Console& io) {
     double a[LINSYS_DIM][LINSYS_DIM] = {};
     double b[LINSYS_DIM] = {};
 
@@ -109,9 +109,11 @@ int linsolve_dialogue() {
     // heading; a line without a number is asked again by the read itself.
     int n = 0;
     do {
-        console_clear_screen();
-        std::fputs("\nCan solve up to 20 Equations - 20 Unknowns\n", stdout);
-        if (!console_read_int("\nEnter number of unknowns (max 20): ", &n)) return end_of_input();
+        console_clear_screen(io);
+        std::fputs("\nCan solve up to 20 Equations - 20 Unknowns\n", io.out);
+        if (!console_read_int(io, "\nEnter number of unknowns (max 20): ", &n)) {
+            return end_of_input(io);
+        }
     } while (n > LINSYS_DIM);
 
     // Row by row, each row followed by its right-hand side.
@@ -119,14 +121,14 @@ int linsolve_dialogue() {
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             std::snprintf(prompt, sizeof prompt, " Enter a[%d][%d]: ", i, j);
-            if (!console_read_double(prompt, &a[i][j])) return end_of_input();
+            if (!console_read_double(io, prompt, &a[i][j])) return end_of_input(io);
         }
         std::snprintf(prompt, sizeof prompt, " Enter b[%d]: ", i);
-        if (!console_read_double(prompt, &b[i])) return end_of_input();
+        if (!console_read_double(io, prompt, &b[i])) return end_of_input(io);
     }
 
     // n <= 0 asks nothing and prints nothing before the pause.
-    if (n > 0 && all_finite(a, b, n)) solve_and_print(a, b, n);
-    console_pause();
+    if (n > 0 && all_finite(io.out, a, b, n)) solve_and_print(io.out, a, b, n);
+    console_pause(io);
     return 0;
 }

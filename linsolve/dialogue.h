@@ -1,13 +1,14 @@
 #pragma once
 
-// The linsolve dialogue on standard input and output: asks for the number of
-// unknowns (at most 20), the coefficients row by row each followed by its
-// right-hand side, solves by Gauss-Jordan inversion with partial pivoting and
-// prints the solution, then pauses. The 1-norm condition number of the matrix
-// decides what is printed: above 1e10 a warning line follows the solution,
-// from 1/DBL_EPSILON on the matrix is reported singular to working precision.
-// A coefficient or right-hand side that is NaN or infinite, an exactly
-// singular matrix and a solution that overflows are each reported in one line
-// instead of the solution. Returns the exit status, always 0, also at the end
-// of input.
-int linsolve_dialogue();
+#include "console/console.h"
+
+// The linsolve dialogue on io.in and io.out: asks for the number of unknowns
+// (at most 20), the coefficients row by row each followed by its right-hand
+// side, solves by Gauss-Jordan inversion with partial pivoting and prints the
+// solution, then pauses. The 1-norm condition number of the matrix decides
+// what is printed: above 1e10 a warning line follows the solution, from
+// 1/DBL_EPSILON on the matrix is reported singular to working precision. A
+// coefficient or right-hand side that is NaN or infinite, an exactly singular
+// matrix and a solution that overflows are each reported in one line instead
+// of the solution. Returns the exit status, always 0, also at the end of input.
+int linsolve_dialogue(Console& io);

@@ -1,3 +1,9 @@
+#include <cstdio>
+
 #include "linsolve/dialogue.h"
 
-int main() { return linsolve_dialogue(); }
+// linsolve: linear systems of up to 20 unknowns at the console.
+int main() {
+    Console io{stdin, stdout};
+    return linsolve_dialogue(io);
+}

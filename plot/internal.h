@@ -21,6 +21,8 @@ namespace plot_internal {
 //   fatal   the last words before the process ends (memory): standard output;
 //   failure a set-up or file step that failed (a refused canvas, a report
 //           file that cannot be opened): standard error.
+// A test or fuzz harness may send every kind to one stream of its own instead
+// (plot_testing::redirect_messages); messages.cpp keeps that route too.
 enum class MessageKind { notice, fatal, failure };
 
 // Writes text as it is (no newline added) where its kind goes, and flushes

@@ -2,6 +2,8 @@
 
 // Test hooks into the plotting component's private state. Included by tests only.
 
+#include <cstdio>
+
 #include "plot/canvas.h"
 #include "plot/view.h"
 
@@ -35,7 +37,14 @@ void reset_view();
 void reset_text();
 
 // Every component back to its program-start state: canvas, polygon, view,
-// text and timer.
+// text and timer. The message route below is left as it is, so that a harness
+// that routes the messages once keeps that route across resets.
 void reset_all();
+
+// Sends every message of the component, whatever its kind (notice, fatal or
+// failure; see plot/internal.h), to the stream `to`, which stays the caller's
+// and must stay open while routed to; nullptr sends each kind back to its own
+// standard stream.
+void redirect_messages(std::FILE* to);
 
 }  // namespace plot_testing

@@ -22,35 +22,37 @@ constexpr const char* TEMPERATURE_RANGE =
     "temperature, 705.1028 deg F.\n";
 
 // The input ended at a prompt: close the line the prompt left open and stop.
-int end_of_input() {
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+int end_of_input(Console& io) {
+    std::fputs("\n", io.out);
+    std::fflush(io.out);
     return 0;
 }
 
 }  // namespace
 
-int steamprops_dialogue() {
+int steamprops_dialogue(Console& io) {
     for (;;) {
-        console_clear_screen();
-        std::fputs("Input: Pressure or Temperature? (P/T)\n", stdout);
-        int choice = console_read_key();
-        if (choice == CONSOLE_KEY_EOF) return end_of_input();
+        console_clear_screen(io);
+        std::fputs("Input: Pressure or Temperature? (P/T)\n", io.out);
+        int choice = console_read_key(io);
+        if (choice == CONSOLE_KEY_EOF) return end_of_input(io);
         bool pressurePath = choice == 'p' || choice == 'P';
 
         // Always set by the read: a line without a number repeats the prompt.
         double number = 0.0;
-        double t = 0.0;  // K, later deg F
+        double t = 0.0;                 // K, later deg F
         const char* outside = nullptr;  // why there is no saturation state to show
         if (pressurePath) {
-            if (!console_read_double("\nEnter pressure in psia: ", &number)) return end_of_input();
+            if (!console_read_double(io, "\nEnter pressure in psia: ", &number)) {
+                return end_of_input(io);
+            }
             t = sat_temperature(number * PA_PER_PSI);
             // 0 K: outside the fit; above Tc: beyond the critical pressure.
             if (!(t > 0.0 && t <= SAT_CRITICAL_TEMPERATURE)) outside = PRESSURE_RANGE;
         } else {
             // Every key but 'p' and 'P' takes the temperature path.
-            if (!console_read_double("\nEnter temperature in deg F: ", &number)) {
-                return end_of_input();
+            if (!console_read_double(io, "\nEnter temperature in deg F: ", &number)) {
+                return end_of_input(io);
             }
             t = fahrenheit_to_kelvin(number);
             if (!(number >= LOWEST_TEMPERATURE && t <= SAT_CRITICAL_TEMPERATURE)) {
@@ -58,20 +60,20 @@ int steamprops_dialogue() {
             }
         }
 
-        std::printf("\n");
+        std::fputs("\n", io.out);
         if (outside) {
-            std::fputs(outside, stdout);
+            std::fputs(outside, io.out);
         } else {
             double hLiquid = sat_liquid_enthalpy(t) / JKG_PER_BTULB;  // Btu/lb
             double hVapour = sat_vapor_enthalpy(t) / JKG_PER_BTULB;   // Btu/lb
             t = kelvin_to_fahrenheit(t);
-            if (pressurePath) std::printf("Saturation temperature is  %lf deg F\n", t);
-            std::printf("Enthalpy (liquid) is %lf Btu/lb\n", hLiquid);
-            std::printf("Enthalpy (vapor) is %lf Btu/lb\n", hVapour);
+            if (pressurePath) std::fprintf(io.out, "Saturation temperature is  %lf deg F\n", t);
+            std::fprintf(io.out, "Enthalpy (liquid) is %lf Btu/lb\n", hLiquid);
+            std::fprintf(io.out, "Enthalpy (vapor) is %lf Btu/lb\n", hVapour);
         }
-        std::printf("\nTry again? (Y/N)\n");
-        int answer = console_read_key();
-        if (answer == CONSOLE_KEY_EOF) return end_of_input();
+        std::fputs("\nTry again? (Y/N)\n", io.out);
+        int answer = console_read_key(io);
+        if (answer == CONSOLE_KEY_EOF) return end_of_input(io);
         if (answer != 'y' && answer != 'Y') return 0;
     }
 }

@@ -1,4 +1,9 @@
+#include <cstdio>
+
 #include "steamtable/dialogue.h"
 
 // steamprops: saturated-steam table at the console.
-int main() { return steamprops_dialogue(); }
+int main() {
+    Console io{stdin, stdout};
+    return steamprops_dialogue(io);
+}

@@ -98,7 +98,7 @@ TEST(CliParseNumbers, TakeTheWholeTextOrNothing) {
         {"1", true, 1.0},  {"-2.5e3", true, -2500.0}, {"+4", true, 4.0}, {"0.1", true, 0.1},
         {"", false, 0},    {" 1", false, 0},          {"1 ", false, 0},  {"1.5x", false, 0},
         {"1,5", false, 0}, {"nan", false, 0},         {"inf", false, 0}, {"1e999", false, 0},
-        {"+", false, 0},   {"--1", false, 0},
+        {"+", false, 0},   {"--1", false, 0},         {"+-5", false, 0}, {"++5", false, 0},
     };
     for (const DoubleCase& c : kDoubles) {
         SCOPED_TRACE(c.text);
@@ -113,7 +113,8 @@ TEST(CliParseNumbers, TakeTheWholeTextOrNothing) {
     };
     const IntCase kInts[] = {{"12", true, 12},         {"-3", true, -3},  {"+7", true, 7},
                              {"2.5", false, 0},        {"1e2", false, 0}, {"", false, 0},
-                             {"9999999999", false, 0}, {"12a", false, 0}};
+                             {"9999999999", false, 0}, {"12a", false, 0},
+                             {"+-5", false, 0}};
     for (const IntCase& c : kInts) {
         SCOPED_TRACE(c.text);
         int value = -7;

@@ -22,7 +22,8 @@
 
 namespace {
 
-// An input stream over a string, and an output stream into memory.
+// An input stream over a string, and an output stream into memory: neither
+// has a file descriptor.
 struct Streams {
     std::FILE* in = nullptr;
     std::FILE* out = nullptr;
@@ -72,15 +73,15 @@ TEST(ConsoleReadDouble, ReadsRepromptsAndStopsAtEndOfInput) {
     constexpr DoubleCase kCases[] = {
         {"42\n", 1, 42.0, 1, '\n'},
         {"  \n\n\t -3.5e2 rest\n", 1, -350.0, 1, ' '},  // white space and line ends skipped
-        {"12abc\n7\n", 1, 7.0, 2, '\n'},              // a number must end at white space
+        {"12abc\n7\n", 1, 7.0, 2, '\n'},                // a number must end at white space
         {"100,5\n3\n", 1, 3.0, 2, '\n'},
         {"14.7psia\n14.7\n", 1, 14.7, 2, '\n'},
-        {"1 2\n", 1, 1.0, 1, ' '},         // several numbers on a line answer several reads
-        {"5", 1, 5.0, 1, EOF},              // the end of input ends a number too
+        {"1 2\n", 1, 1.0, 1, ' '},  // several numbers on a line answer several reads
+        {"5", 1, 5.0, 1, EOF},      // the end of input ends a number too
         {"12abc", 0, 0.0, 1, EOF},
-        {"abc\n2.5\n", 1, 2.5, 2, '\n'},                // no number: line dropped, prompt again
-        {"abc def 7\n\nx\n-1\n", 1, -1.0, 3, '\n'},     // the whole line goes, 7 included
-        {"1e999\n", 1, kInf, 1, '\n'},                  // overflow reads as infinity
+        {"abc\n2.5\n", 1, 2.5, 2, '\n'},             // no number: line dropped, prompt again
+        {"abc def 7\n\nx\n-1\n", 1, -1.0, 3, '\n'},  // the whole line goes, 7 included
+        {"1e999\n", 1, kInf, 1, '\n'},               // overflow reads as infinity
         {"", 0, 0.0, 1, EOF},
         {" \n \n", 0, 0.0, 1, EOF},
         {"abc", 0, 0.0, 1, EOF},  // bad last line without a line end
@@ -94,7 +95,8 @@ TEST(ConsoleReadDouble, ReadsRepromptsAndStopsAtEndOfInput) {
         ASSERT_NE(s.in, nullptr);
         constexpr double kUntouched = -123.25;
         double value = kUntouched;
-        EXPECT_EQ(console_read_double_from(s.in, s.out, kPrompt, &value), c.status);
+        Console io{s.in, s.out};
+        EXPECT_EQ(console_read_double(io, kPrompt, &value), c.status);
         EXPECT_EQ(value, c.status == 1 ? c.value : kUntouched);
         EXPECT_EQ(std::getc(s.in), c.nextChar);
         EXPECT_EQ(close_streams(s), repeated(kPrompt, c.prompts));
@@ -109,7 +111,8 @@ TEST(ConsoleReadDouble, AcceptsWhatPercentLfAccepts) {
         SCOPED_TRACE(input);
         open_streams(s, input);
         ASSERT_NE(s.in, nullptr);
-        EXPECT_EQ(console_read_double_from(s.in, s.out, kPrompt, &value), 1);
+        Console io{s.in, s.out};
+        EXPECT_EQ(console_read_double(io, kPrompt, &value), 1);
         close_streams(s);
         double expected = std::strtod(input, nullptr);
         if (std::isnan(expected)) {
@@ -133,7 +136,7 @@ TEST(ConsoleReadInt, ClampsOverflowAndRepromptsLikeTheDoubleRead) {
     constexpr IntCase kCases[] = {
         {"17\n", 1, 17, 1, '\n'},
         {"\n  -5\n", 1, -5, 1, '\n'},
-        {"4.9\n6\n", 1, 6, 2, '\n'},  // not a whole number: asked again
+        {"4.9\n6\n", 1, 6, 2, '\n'},    // not a whole number: asked again
         {"2.5 1\n3\n", 1, 3, 2, '\n'},  // the whole line goes with it
         {"3e2\n", 0, 0, 2, EOF},
         {"2\t.5\n", 1, 2, 1, '\t'},
@@ -154,7 +157,8 @@ TEST(ConsoleReadInt, ClampsOverflowAndRepromptsLikeTheDoubleRead) {
         ASSERT_NE(s.in, nullptr);
         constexpr int kUntouched = -77;
         int value = kUntouched;
-        EXPECT_EQ(console_read_int_from(s.in, s.out, kPrompt, &value), c.status);
+        Console io{s.in, s.out};
+        EXPECT_EQ(console_read_int(io, kPrompt, &value), c.status);
         EXPECT_EQ(value, c.status == 1 ? c.value : kUntouched);
         EXPECT_EQ(std::getc(s.in), c.nextChar);
         EXPECT_EQ(close_streams(s), repeated(kPrompt, c.prompts));
@@ -163,7 +167,7 @@ TEST(ConsoleReadInt, ClampsOverflowAndRepromptsLikeTheDoubleRead) {
 
 // Away from a terminal a script answers one key per line: the next non-blank
 // character, then the end of input as its own value.
-TEST(ConsoleReadKeyFrom, TakesTheNextNonBlankCharacter) {
+TEST(ConsoleReadKeyOffTerminal, TakesTheNextNonBlankCharacter) {
     struct KeyCase {
         const char* input;
         int keys[4];  // expected reads, ending with CONSOLE_KEY_EOF
@@ -181,17 +185,19 @@ TEST(ConsoleReadKeyFrom, TakesTheNextNonBlankCharacter) {
         Streams s;
         open_streams(s, c.input);
         ASSERT_NE(s.in, nullptr);
+        Console io{s.in, s.out};
         for (int expected : c.keys) {
-            EXPECT_EQ(console_read_key_from(s.in), expected);
+            EXPECT_EQ(console_read_key(io), expected);
             if (expected == CONSOLE_KEY_EOF) break;
         }
-        EXPECT_EQ(console_read_key_from(s.in), CONSOLE_KEY_EOF);  // and it stays at the end
-        close_streams(s);
+        EXPECT_EQ(console_read_key(io), CONSOLE_KEY_EOF);  // and it stays at the end
+        EXPECT_EQ(close_streams(s), "");                   // no control codes, no echo
     }
 }
 
-// The rest runs the console layer in a child process whose standard streams are
-// pipes or a pseudo-terminal, since that is what it looks at.
+// The rest runs the console layer in a child process whose streams are pipes
+// or a pseudo-terminal, since whether a stream is a terminal is what it looks
+// at; a child that waits where it must not is ended by an alarm.
 namespace {
 
 constexpr int kChildAlarmSeconds = 10;  // a child that hangs dies of SIGALRM
@@ -201,6 +207,8 @@ using child_session::pump;
 using child_session::terminal_mode;
 using child_session::wait_for_text;
 using child_session::wait_until;
+
+using Body = void (*)(Console& io);
 
 bool wait_for_key_mode(Child& child) {
     return wait_until(child, [&] { return (terminal_mode(child).c_lflag & ICANON) == 0; });
@@ -219,27 +227,47 @@ void finish(Child& child) {
     }
 }
 
-void run_body(void (*body)()) {
+void run_body(Body body, Console io) {
     alarm(kChildAlarmSeconds);
-    body();
-    std::fflush(stdout);
+    body(io);
+    std::fflush(io.out);
     _exit(0);
 }
 
-// Starts body with standard input and output on a new pseudo-terminal.
-Child start_on_terminal(void (*body)()) {
+// Starts body with standard input and output on a new pseudo-terminal, and
+// the standard streams as its console.
+Child start_on_terminal(Body body) {
     std::fflush(nullptr);
     Child child;
     int master = -1;
     child.pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (child.pid == 0) run_body(body);
+    if (child.pid == 0) run_body(body, Console{stdin, stdout});
     child.from = child.to = master;
     return child;
 }
 
-// Starts body with standard input and output on pipes; the input end stays
-// open, so a read that waits for more would block.
-Child start_on_pipes(void (*body)(), const std::string& input) {
+// Starts body with a console on a new pseudo-terminal that is none of the
+// child's standard streams (those stay what the test itself has), opened
+// once for reading and once for writing.
+Child start_on_own_terminal(Body body) {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+    std::fflush(nullptr);
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        close(master);
+        run_body(body, Console{fdopen(slave, "r"), fdopen(dup(slave), "w")});
+    }
+    close(slave);
+    child.from = child.to = master;
+    return child;
+}
+
+// Starts body with a console on pipes; the input end stays open, so a read
+// that waits for more would block.
+Child start_on_pipes(Body body, const std::string& input) {
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return {};
@@ -248,13 +276,9 @@ Child start_on_pipes(void (*body)(), const std::string& input) {
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(in[0]);
         close(in[1]);
         close(out[0]);
-        close(out[1]);
-        run_body(body);
+        run_body(body, Console{fdopen(in[0], "r"), fdopen(out[1], "w")});
     }
     close(in[0]);
     close(out[1]);
@@ -278,17 +302,17 @@ bool exited_cleanly(const Child& child) {
 // both the Enter the number read left behind and the typed-ahead line, takes
 // one key without Enter and without echo, and puts the line mode back.
 TEST(ConsoleReadKeyAtTerminal, DiscardsTypeAheadAndReadsOneKeyWithoutEcho) {
-    Child child = start_on_terminal([] {
+    Child child = start_on_terminal([](Console& io) {
         int n = 0;
-        console_read_int("n? ", &n);
+        console_read_int(io, "n? ", &n);
         // Wait until the typed-ahead line is there, so it surely has to be dropped.
-        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        pollfd pfd{fileno(io.in), POLLIN, 0};
         poll(&pfd, 1, 5000);
-        int key = console_read_key();
+        int key = console_read_key(io);
         struct termios mode {};
-        tcgetattr(STDIN_FILENO, &mode);
-        std::printf("n=%d key=%d restored=%d\n", n, key,
-                    (mode.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO));
+        tcgetattr(fileno(io.in), &mode);
+        std::fprintf(io.out, "n=%d key=%d restored=%d\n", n, key,
+                     (mode.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO));
     });
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(wait_for_text(child, "n? "));
@@ -314,10 +338,10 @@ TEST(ConsoleReadKeyAtTerminal, RestoresTheTerminalWhenInterrupted) {
         {"\x03", 0, SIGINT}, {nullptr, SIGTERM, SIGTERM}, {nullptr, SIGHUP, SIGHUP}};
     for (const Interrupt& c : kCases) {
         SCOPED_TRACE(c.expected);
-        Child child = start_on_terminal([] {
-            std::fputs("key? ", stdout);
-            console_read_key();
-            std::fputs("not reached\n", stdout);
+        Child child = start_on_terminal([](Console& io) {
+            std::fputs("key? ", io.out);
+            console_read_key(io);
+            std::fputs("not reached\n", io.out);
         });
         ASSERT_GT(child.pid, 0);
         ASSERT_TRUE(wait_for_text(child, "key? "));
@@ -337,11 +361,50 @@ TEST(ConsoleReadKeyAtTerminal, RestoresTheTerminalWhenInterrupted) {
     }
 }
 
+// A terminal that is not standard input: the key read switches that terminal
+// to key mode, reads the key from it, and puts that terminal back, also when
+// a signal ends the program during the read.
+TEST(ConsoleReadKeyAtTerminal, UsesTheTerminalOfItsOwnStream) {
+    struct Ending {
+        int sent;      // sent with kill, or 0: the key 'k' is typed
+        int expected;  // the signal the child dies of, or 0: it exits
+    };
+    constexpr Ending kCases[] = {{0, 0}, {SIGTERM, SIGTERM}, {SIGHUP, SIGHUP}};
+    for (const Ending& c : kCases) {
+        SCOPED_TRACE(c.sent);
+        Child child = start_on_own_terminal([](Console& io) {
+            std::fputs("key? ", io.out);
+            const int key = console_read_key(io);
+            std::fprintf(io.out, "key=%d\n", key);
+        });
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(wait_for_text(child, "key? "));
+        ASSERT_TRUE(wait_for_key_mode(child));
+        if (c.sent == 0) {
+            type(child, "k");
+        } else {
+            kill(child.pid, c.sent);
+        }
+        finish(child);
+        struct termios mode = terminal_mode(child);
+        close_child(child);
+        EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+        if (c.expected == 0) {
+            EXPECT_TRUE(exited_cleanly(child));
+            EXPECT_EQ(child.screen, "key? key=107\r\n");  // 'k' without echo
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(child.status));
+            EXPECT_EQ(WTERMSIG(child.status), c.expected);
+            EXPECT_EQ(child.screen.find("key="), std::string::npos);
+        }
+    }
+}
+
 TEST(ConsolePause, WaitsForOneKeyAtTerminal) {
-    Child child = start_on_terminal([] {
-        console_clear_screen();
-        console_pause();
-        std::fputs("done\n", stdout);
+    Child child = start_on_terminal([](Console& io) {
+        console_clear_screen(io);
+        console_pause(io);
+        std::fputs("done\n", io.out);
     });
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(wait_for_text(child, "continue . . . "));
@@ -357,11 +420,11 @@ TEST(ConsolePause, WaitsForOneKeyAtTerminal) {
 // an open pipe that never ends), and keys come one per non-blank character.
 TEST(ConsoleWithoutTerminal, NeverBlocksAndTakesScriptedKeys) {
     Child child = start_on_pipes(
-        [] {
-            console_clear_screen();
-            console_pause();
-            int first = console_read_key();
-            std::printf("key=%d\n", first);
+        [](Console& io) {
+            console_clear_screen(io);
+            console_pause(io);
+            int first = console_read_key(io);
+            std::fprintf(io.out, "key=%d\n", first);
         },
         " \n y\n");
     ASSERT_GT(child.pid, 0);
@@ -372,7 +435,8 @@ TEST(ConsoleWithoutTerminal, NeverBlocksAndTakesScriptedKeys) {
 }
 
 TEST(ConsoleWithoutTerminal, ReportsEndOfInputAsItsOwnKey) {
-    Child child = start_on_pipes([] { std::printf("key=%d\n", console_read_key()); }, "");
+    Child child = start_on_pipes(
+        [](Console& io) { std::fprintf(io.out, "key=%d\n", console_read_key(io)); }, "");
     ASSERT_GT(child.pid, 0);
     close(child.to);  // the input ends
     child.to = -1;
@@ -380,4 +444,56 @@ TEST(ConsoleWithoutTerminal, ReportsEndOfInputAsItsOwnKey) {
     close_child(child);
     EXPECT_TRUE(exited_cleanly(child));
     EXPECT_EQ(child.screen, "key=" + std::to_string(CONSOLE_KEY_EOF) + "\n");
+}
+
+// Memory streams on a process whose standard streams are a terminal: they are
+// never taken for one. No control codes, the pause does not wait, keys come
+// from the memory stream, and nothing reaches the terminal.
+TEST(ConsoleWithoutTerminal, MemoryStreamsAreNeverATerminal) {
+    Child child = start_on_terminal([](Console&) {
+        Streams s;
+        open_streams(s, " x\n");
+        Console memory{s.in, s.out};
+        console_clear_screen(memory);
+        console_pause(memory);
+        const int key = console_read_key(memory);
+        const std::string written = close_streams(s);
+        std::printf("key=%d written=[%s]\n", key, written.c_str());
+    });
+    ASSERT_GT(child.pid, 0);
+    finish(child);
+    close_child(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    // The terminal shows each line end the child prints as "\r\n".
+    EXPECT_EQ(child.screen, "key=120 written=[Press any key to continue . . . \r\n]\r\n");
+}
+
+// The screen clear looks at the output stream alone: on a terminal it writes
+// the control codes, on a memory stream nothing, whatever the input is.
+TEST(ConsoleClearScreen, DecidesByItsOutputStream) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::FILE* terminalIn = fdopen(slave, "r");
+    std::FILE* terminalOut = fdopen(dup(slave), "w");
+    ASSERT_NE(terminalIn, nullptr);
+    ASSERT_NE(terminalOut, nullptr);
+    Streams s;
+    open_streams(s, "");
+
+    Console toTerminal{s.in, terminalOut};
+    console_clear_screen(toTerminal);
+    Child screen;
+    screen.from = master;
+    const std::string codes = "\x1b[H\x1b[2J\x1b[3J";
+    EXPECT_TRUE(wait_for_text(screen, codes));
+    EXPECT_EQ(screen.screen, codes);
+
+    Console toMemory{terminalIn, s.out};
+    console_clear_screen(toMemory);
+    EXPECT_EQ(close_streams(s), "");
+
+    std::fclose(terminalOut);
+    std::fclose(terminalIn);
+    close(master);
 }

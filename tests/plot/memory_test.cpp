@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "plot/canvas.h"
 #include "plot/testing.h"
 
 namespace {
 
-// The fatal messages go to standard output; the death-test child sends its
-// standard output to the error stream, which the matcher reads.
-void to_error_stream() { dup2(STDERR_FILENO, STDOUT_FILENO); }
+// The fatal messages go to standard output; the death-test child routes the
+// component's messages to the error stream, which the matcher reads.
+void to_error_stream() { plot_testing::redirect_messages(stderr); }
 
 TEST(KovMemoryCalloc, ReturnsZeroedBlock) {
     // 16 MiB takes the huge-page advice for large blocks; it is zeroed all the same.

@@ -1,6 +1,8 @@
 // Kept fuzz inputs, replayed through the fuzz targets' own checks in the
 // ordinary build: each must pass. Under the sanitizer build of the suite any
-// memory fault or undefined behaviour on them is caught as well.
+// memory fault or undefined behaviour on them is caught as well. The dialogue
+// targets start from the transcript inputs of the programs' tests, which are
+// replayed the same way.
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "fuzz/targets.h"
 #include "gtest/gtest.h"
+#include "tests/support/dialogue_session.h"
 
 namespace {
 
@@ -48,5 +51,30 @@ TEST(KeptFuzzInputs, EachPassesItsCheck) {
         const std::vector<std::uint8_t> input = read_input(path);
         const char* failure = k.check(input.data(), input.size());
         EXPECT_TRUE(failure == nullptr) << failure;
+    }
+}
+
+// The dialogue checks on the transcript inputs they start from, and the
+// console reads on all of them: every check passes.
+TEST(KeptFuzzInputs, TranscriptInputsPassTheDialogueChecks) {
+    struct Seeds {
+        const char* folder;  // under tests/, holding transcripts/
+        Check check;
+    };
+    const Seeds kSeeds[] = {
+        {"steamtable", check_steamprops}, {"linsolve", check_linsolve},
+        {"evaporator", check_evapdesign}, {"steamtable", check_console_read},
+        {"linsolve", check_console_read}, {"evaporator", check_console_read},
+    };
+    for (const Seeds& s : kSeeds) {
+        const auto transcripts = test_support::read_transcripts(
+            std::filesystem::path(KOV_TEST_SOURCES) / s.folder / "transcripts");
+        ASSERT_FALSE(transcripts.empty()) << s.folder;
+        for (const test_support::Transcript& t : transcripts) {
+            SCOPED_TRACE(std::string(s.folder) + "/" + t.name);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(t.input.data());
+            const char* failure = s.check(data, t.input.size());
+            EXPECT_TRUE(failure == nullptr) << failure;
+        }
     }
 }

@@ -134,10 +134,11 @@ TEST(TerminalAfterInterrupt, NumberReadAfterAKeyReadLeavesTheStartSettings) {
     for (const Interrupt& c : kInterrupts) {
         SCOPED_TRACE(c.expected);
         Child child = start_body([] {
+            Console io{stdin, stdout};
             std::fputs("key? ", stdout);
-            console_read_key();
+            console_read_key(io);
             double value = 0.0;
-            console_read_double("number? ", &value);
+            console_read_double(io, "number? ", &value);
             std::fputs("not reached\n", stdout);
         });
         ASSERT_GT(child.pid, 0);
@@ -164,8 +165,9 @@ TEST(TerminalAfterInterrupt, KeyReadLeavesTheStartSettings) {
     for (const Interrupt& c : kInterrupts) {
         SCOPED_TRACE(c.expected);
         Child child = start_body([] {
+            Console io{stdin, stdout};
             std::fputs("key? ", stdout);
-            console_read_key();
+            console_read_key(io);
             std::fputs("not reached\n", stdout);
         });
         ASSERT_GT(child.pid, 0);

@@ -1,0 +1,877 @@
+// evapdesign run as a program with a case file: its statuses, its messages,
+// its design against the dialogue's passes, and its reports.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "evaporator/balance.h"
+#include "evaporator/dialogue.h"
+#include "tests/evaporator/textbook_case.h"
+
+namespace {
+
+using textbook_case::with_line;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string& path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0;
+}
+
+// The hidden files a report leaves in the working directory.
+std::vector<std::string> hidden_report_files() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(".evapdesign-", 0) == 0) names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+struct Result {
+    int status = -1;  // the exit status; 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+// Runs evapdesign with args in the working directory, its input from
+// /dev/null and its output and errors into files. With fileSizeLimit > 0 the
+// child may write no file larger than that many bytes; its output then goes
+// to /dev/null, which the limit does not touch. With output set, its output
+// goes there.
+Result run(const std::vector<std::string>& args, long fileSizeLimit = 0,
+           const char* output = nullptr) {
+    const std::string outPath = "child.out";
+    const std::string errPath = "child.err";
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    std::vector<std::string> words = {KOV_EVAPDESIGN};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const char* to = output ? output : fileSizeLimit > 0 ? "/dev/null" : nullptr;
+        const int out =
+            to ? open(to, O_WRONLY) : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(125);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (fileSizeLimit > 0) {
+            const struct rlimit limit {
+                static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+            };
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execv(argv[0], argv.data());
+        _exit(126);
+    }
+    Result r;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = fileSizeLimit > 0 || output ? "" : read_file(outPath);
+    r.err = read_file(errPath);
+    return r;
+}
+
+// ---- CSV -----------------------------------------------------------------
+
+using CsvRow = std::vector<std::string>;
+
+// RFC 4180: cells separated by commas, rows ended by "\n"; a quoted cell may
+// hold commas, line ends and doubled quotes. A malformed text fails the test.
+std::vector<CsvRow> parse_csv(const std::string& text) {
+    std::vector<CsvRow> rows;
+    CsvRow row;
+    std::string cell;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"') {
+            EXPECT_TRUE(cell.empty() && !wasQuoted) << "a quote inside a cell at byte " << i;
+            quoted = wasQuoted = true;
+        } else if (c == ',' || c == '\n') {
+            row.push_back(cell);
+            cell.clear();
+            wasQuoted = false;
+            if (c == '\n') {
+                rows.push_back(row);
+                row.clear();
+            }
+        } else {
+            EXPECT_FALSE(wasQuoted) << "characters after a quoted cell at byte " << i;
+            cell += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "an unclosed quote";
+    EXPECT_TRUE(row.empty() && cell.empty()) << "the last row has no line end";
+    return rows;
+}
+
+// The value cell of the row with these first four cells; "" when there is
+// none (and then the test fails).
+std::string csv_value(const std::vector<CsvRow>& rows, const std::string& section,
+                      const std::string& pass, const std::string& effect,
+                      const std::string& quantity) {
+    for (const CsvRow& r : rows) {
+        if (r.size() == 6 && r[0] == section && r[1] == pass && r[2] == effect &&
+            r[3] == quantity) {
+            return r[4];
+        }
+    }
+    ADD_FAILURE() << "no row " << section << "," << pass << "," << effect << "," << quantity;
+    return "";
+}
+
+double csv_number(const std::vector<CsvRow>& rows, const std::string& section, int pass, int effect,
+                  const std::string& quantity) {
+    const std::string text = csv_value(rows, section, std::to_string(pass),
+                                       effect ? std::to_string(effect) : "", quantity);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// ---- The dialogue ----------------------------------------------------------
+
+// The dialogue run in this process on the answers, as its report prints it.
+std::string dialogue_output(const std::string& answers) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* in = fmemopen(const_cast<char*>(answers.data()), answers.size(), "r");
+    std::FILE* out = open_memstream(&text, &size);
+    if (in != nullptr && out != nullptr) {
+        Console io{in, out};
+        evapdesign_dialogue(io);
+    }
+    if (out != nullptr) std::fclose(out);
+    if (in != nullptr) std::fclose(in);
+    std::string output = text != nullptr ? std::string(text, size) : "";
+    std::free(text);
+    return output;
+}
+
+// "A" and 2 give "A2".
+std::string named(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
+// What one pass of the dialogue printed, by the name of the line's figure:
+// "T1" (temperature of vapor[1]), "V0", "q1", "economy", "A1".
+using PrintedPass = std::map<std::string, std::string>;
+
+std::vector<PrintedPass> dialogue_passes(const std::string& output) {
+    std::vector<PrintedPass> passes;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        // The first pass starts on the line of the last prompt.
+        const std::size_t report = line.find("temperature of vapor[");
+        if (report != std::string::npos) line.erase(0, report);
+        int i = 0;
+        char number[128] = "";
+        if (std::sscanf(line.c_str(), "temperature of vapor[%d] in deg F = %127s", &i, number) ==
+            2) {
+            if (i == 0) passes.emplace_back();
+        }
+        if (passes.empty()) continue;
+        PrintedPass& pass = passes.back();
+        if (std::sscanf(line.c_str(), "temperature of vapor[%d] in deg F = %127s", &i, number) ==
+            2) {
+            pass[named("T", i)] = number;
+        } else if (std::sscanf(line.c_str(), "vapor[%d]= %127s", &i, number) == 2) {
+            pass[named("V", i)] = number;
+        } else if (std::sscanf(line.c_str(), "Rate of heat transfer at Evaporator %d is %127s", &i,
+                               number) == 2) {
+            pass[named("q", i)] = number;
+        } else if (std::sscanf(line.c_str(), "Steam economy = %127s", number) == 1) {
+            pass["economy"] = number;
+        } else if (std::sscanf(line.c_str(), "Area for evaporator no. %d = %127s", &i, number) ==
+                   2) {
+            pass[named("A", i)] = number;
+        }
+    }
+    return passes;
+}
+
+// The answers of the textbook case for the dialogue, with `passes` passes.
+std::string textbook_answers(int passes) {
+    std::string answers = "3\n0.1\n100\n0.5\n50000\n26.7\n1.95\n600\n250\n125\n";
+    for (int p = 1; p < passes; ++p) answers += "n\n";
+    return answers + "y\n";
+}
+
+// The figure as the dialogue prints it ("%lf").
+std::string as_dialogue(double value) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%lf", value);
+    return text;
+}
+
+// ---- Tests -----------------------------------------------------------------
+
+TEST(EvapdesignCommand, HelpAndVersionEndWithStatusZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const Result r = run({flag});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* part : {"Usage: evapdesign [OPTIONS] CASEFILE", "--si", "--tolerance",
+                                 "--max-passes", "--report", "--passes", "--csv", "Example:",
+                                 "1 Btu/(hr ft2 deg F) = 5.678264 W/(m2 K)", "Exit status"}) {
+            EXPECT_NE(r.out.find(part), std::string::npos) << part;
+        }
+    }
+    const Result v = run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.err, "");
+    EXPECT_EQ(v.out.rfind("evapdesign ", 0), 0u) << v.out;
+}
+
+// The case file the help shows is one the program takes, and it is the
+// textbook case.
+TEST(EvapdesignCommand, HelpsExampleCaseFileRuns) {
+    const std::string help = run({"--help"}).out;
+    std::string example;
+    std::size_t start = help.find("holds");
+    ASSERT_NE(start, std::string::npos);
+    start = help.find('\n', start) + 1;
+    while (help.compare(start, 4, "    ") == 0) {
+        const std::size_t end = help.find('\n', start);
+        example += help.substr(start + 4, end - start - 4) + "\n";
+        start = end + 1;
+    }
+    write_file("help_example.case", example);
+    const Result r = run({"help_example.case"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("steam (lb/hr)                    19061.29"), std::string::npos) << r.out;
+}
+
+struct Usage {
+    std::vector<std::string> args;
+    std::string says;  // part of the message
+};
+
+// Usage errors: status 2, the reason and a hint on standard error, nothing on
+// standard output, no report.
+TEST(EvapdesignCommand, RefusesUnusableCommandLinesWithStatusTwo) {
+    write_file("usage.case", textbook_case::TEXT);
+    std::remove("usage.md");
+    const Usage kCases[] = {
+        {{"--bogus", "usage.case"}, "--bogus"},
+        {{"--si"}, "CASEFILE is required"},
+        {{"usage.case", "other.case"}, "other.case"},
+        {{"--tolerance", "abc", "usage.case"}, "'abc' is not a finite number above 0"},
+        {{"--tolerance", "1e-4x", "usage.case"}, "'1e-4x' is not a finite number above 0"},
+        {{"--tolerance", "0", "usage.case"}, "'0' is not a finite number above 0"},
+        {{"--tolerance", "-1e-4", "usage.case"}, "'-1e-4' is not a finite number above 0"},
+        {{"--tolerance", "nan", "usage.case"}, "'nan' is not a finite number above 0"},
+        {{"--tolerance", "inf", "usage.case"}, "'inf' is not a finite number above 0"},
+        {{"--tolerance", "usage.case"}, "--tolerance"},
+        {{"--max-passes", "0", "usage.case"}, "'0' is not a whole number from 1 to 10000"},
+        {{"--max-passes", "2.5", "usage.case"}, "'2.5' is not a whole number from 1 to 10000"},
+        {{"--max-passes", "1e2", "usage.case"}, "'1e2' is not a whole number from 1 to 10000"},
+        {{"--max-passes", "10001", "usage.case"}, "'10001' is not a whole number from 1 to 10000"},
+        {{"--passes", "some", "--report", "usage.md", "usage.case"}, "some"},
+        {{"--passes", "last", "usage.case"}, "--passes requires --report"},
+        {{"--csv", "usage.case"}, "--csv requires --report"},
+    };
+    for (const Usage& c : kCases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("evapdesign: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Run with --help for more information."), std::string::npos);
+        EXPECT_FALSE(exists("usage.md"));
+    }
+}
+
+TEST(EvapdesignCommand, CaseFileThatCannotBeReadEndsWithStatusOne) {
+    mkdir("folder.case", 0755);
+    const std::pair<std::string, std::string> kCases[] = {
+        {"missing.case", "evapdesign: cannot open 'missing.case': No such file or directory\n"},
+        {"folder.case", "evapdesign: cannot read 'folder.case': Is a directory\n"},
+    };
+    for (const auto& [path, message] : kCases) {
+        SCOPED_TRACE(path);
+        const Result r = run({path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, message);
+    }
+}
+
+// Every pass of the command line is the dialogue's pass: the same figures to
+// the last bit as the balance gives them in the same calls, and so the same
+// printed digits. After five passes the three areas agree within 1e-5.
+TEST(EvapdesignCommand, BookExampleRunsTheDialoguesPasses) {
+    write_file("textbook.case", textbook_case::TEXT);
+    const Result r = run({"--tolerance", "1e-5", "--report", "textbook.csv", "--csv", "textbook.case"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<CsvRow> csv = parse_csv(read_file("textbook.csv"));
+    EXPECT_EQ(csv_value(csv, "result", "", "", "passes"), "5");
+    EXPECT_EQ(csv_value(csv, "result", "", "", "outcome"), "converged");
+
+    const std::vector<PrintedPass> printed = dialogue_passes(dialogue_output(textbook_answers(5)));
+    ASSERT_EQ(printed.size(), 5u);
+    EvapDesign d;
+    d.n_effects = 3;
+    d.feed_conc = 0.1;
+    d.liquid_temp[0] = 100.0;
+    d.product_conc = 0.5;
+    d.feed_rate = 50000.0;
+    d.steam_pressure = 26.7;
+    d.last_pressure = 1.95;
+    d.u_coef[1] = 600.0;
+    d.u_coef[2] = 250.0;
+    d.u_coef[3] = 125.0;
+    evap_init(d);
+    for (int pass = 1; pass <= 5; ++pass) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass);
+        if (pass > 1) evap_equalize_areas(d);
+        evap_set_temperatures(d);
+        ASSERT_EQ(evap_solve_balance(d), EvapSolve::solved);
+        const PrintedPass& p = printed[pass - 1];
+        const double steam = csv_number(csv, "pass", pass, 0, "steam");
+        EXPECT_EQ(steam, d.vapor_rate[0]);
+        EXPECT_EQ(as_dialogue(steam), p.at("V0"));
+        const double economy = csv_number(csv, "pass", pass, 0, "steam_economy");
+        EXPECT_EQ(economy, d.economy);
+        EXPECT_EQ(as_dialogue(economy), p.at("economy"));
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "effect " << i);
+            const std::string n = std::to_string(i);
+            const double t = csv_number(csv, "pass", pass, i, "temperature");
+            const double v = csv_number(csv, "pass", pass, i, "vapor");
+            const double q = csv_number(csv, "pass", pass, i, "heat");
+            const double a = csv_number(csv, "pass", pass, i, "area");
+            EXPECT_EQ(t, d.vapor_temp[i]);
+            EXPECT_EQ(v, d.vapor_rate[i]);
+            EXPECT_EQ(q, evap_heat_rate(d, i));
+            EXPECT_EQ(a, evap_area(d, i));
+            EXPECT_EQ(as_dialogue(t), p.at("T" + n));
+            EXPECT_EQ(as_dialogue(v), p.at("V" + n));
+            EXPECT_EQ(as_dialogue(q), p.at("q" + n));
+            EXPECT_EQ(as_dialogue(a), p.at("A" + n));
+        }
+    }
+
+    // The final design is the fifth pass, within the tolerance, and near the
+    // figures docs/evapdesign.md quotes for it.
+    double areas[3];
+    for (int i = 1; i <= 3; ++i) {
+        areas[i - 1] = csv_number(csv, "final", 5, i, "area");
+        EXPECT_EQ(areas[i - 1], csv_number(csv, "pass", 5, i, "area"));
+        EXPECT_NEAR(areas[i - 1], 1534.42, 0.01);
+    }
+    const double mean = (areas[0] + areas[1] + areas[2]) / 3.0;
+    const auto [low, high] = std::minmax_element(areas, areas + 3);
+    EXPECT_LE((*high - *low) / mean, 1e-5);
+    EXPECT_NEAR(csv_number(csv, "final", 5, 0, "steam"), 19061.25, 0.005);
+    EXPECT_NEAR(csv_number(csv, "final", 5, 0, "steam_economy"), 2.0985, 0.00005);
+    EXPECT_NE(r.out.find("The areas are within the tolerance 1e-05 after 5 passes"),
+              std::string::npos)
+        << r.out;
+}
+
+struct Stop {
+    std::vector<std::string> tolerance;  // the option, or none for the default
+    int passes;                          // where the passes stop
+};
+
+// The passes stop at the first whose spread is within the tolerance: the
+// textbook case's spreads are 0.4527, 0.0189, 0.00103, 6.58e-5, 5.1e-6.
+TEST(EvapdesignCommand, StopsAtTheFirstPassWithinTheTolerance) {
+    write_file("stop.case", textbook_case::TEXT);
+    const Stop kCases[] = {
+        {{"--tolerance", "0.5"}, 1},
+        {{"--tolerance", "0.45"}, 2},
+        {{"--tolerance", "0.02"}, 2},
+        {{"--tolerance", "1e-3"}, 4},
+        {{}, 4},
+        {{"--tolerance", "1e-5"}, 5},
+    };
+    for (const Stop& c : kCases) {
+        std::vector<std::string> args = c.tolerance;
+        SCOPED_TRACE(args.empty() ? "default" : args[1]);
+        args.insert(args.end(), {"--report", "stop.csv", "--csv", "stop.case"});
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<CsvRow> csv = parse_csv(read_file("stop.csv"));
+        EXPECT_EQ(csv_value(csv, "result", "", "", "passes"), std::to_string(c.passes));
+        const double tolerance =
+            args[0] == "--tolerance" ? std::strtod(args[1].c_str(), nullptr) : 1e-4;
+        EXPECT_LE(csv_number(csv, "pass", c.passes, 0, "area_spread"), tolerance);
+        if (c.passes > 1) {
+            EXPECT_GT(csv_number(csv, "pass", c.passes - 1, 0, "area_spread"), tolerance);
+        }
+    }
+}
+
+// The textbook case written in SI units gives the US design converted: the
+// inputs and the expected outputs are converted here with the defining
+// factors, independently of the program's constants.
+TEST(EvapdesignCommand, SiCaseGivesTheUsDesignConverted) {
+    const double kgPerLb = 0.45359237;
+    const double m2PerFt2 = 0.3048 * 0.3048;
+    const double kwPerBtuHr = 2326.0003018656002 * kgPerLb / 3600.0 / 1000.0;
+    const double wm2kPerUs = kwPerBtuHr * 1000.0 * 1.8 / m2PerFt2;
+    const auto number = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    const std::string si =
+        "effects = 3\nfeed_concentration = 0.1\nfeed_temperature = " +
+        number((100.0 - 32.0) / 1.8) + "\nfeed_rate = " + number(50000.0 * kgPerLb) +
+        "\nproduct_concentration = 0.5\n" + "steam_pressure = " + number(26.7 * 6.894757) +
+        "\nlast_pressure = " + number(1.95 * 6.894757) + "\ncoefficients = [" +
+        number(600.0 * wm2kPerUs) + ", " + number(250.0 * wm2kPerUs) + ", " +
+        number(125.0 * wm2kPerUs) + "]\n";
+    write_file("textbook_us.case", textbook_case::TEXT);
+    write_file("textbook_si.case", "units = \"SI\"\n" + si);
+    write_file("textbook_si_option.case", si);
+
+    const Result us = run({"--report", "us.csv", "--csv", "textbook_us.case"});
+    ASSERT_EQ(us.status, 0) << us.err;
+    const std::vector<CsvRow> usCsv = parse_csv(read_file("us.csv"));
+    const int passes = std::atoi(csv_value(usCsv, "result", "", "", "passes").c_str());
+
+    struct Figure {
+        const char* quantity;
+        bool perEffect;
+        double (*convert)(double);
+    };
+    const Figure kFigures[] = {
+        {"steam", false, [](double v) { return v * 0.45359237; }},
+        {"steam_economy", false, [](double v) { return v; }},
+        {"total_area", false, [](double v) { return v * (0.3048 * 0.3048); }},
+        {"temperature", true, [](double v) { return (v - 32.0) / 1.8; }},
+        {"drop", true, [](double v) { return v / 1.8; }},
+        {"vapor", true, [](double v) { return v * 0.45359237; }},
+        {"liquor", true, [](double v) { return v * 0.45359237; }},
+        {"solids", true, [](double v) { return v; }},
+        {"heat", true,
+         [](double v) { return v * (2326.0003018656002 * 0.45359237 / 3600.0 / 1000.0); }},
+        {"area", true, [](double v) { return v * (0.3048 * 0.3048); }},
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--report", "si.csv", "--csv", "textbook_si.case"},
+          std::vector<std::string>{"--si", "--report", "si.csv", "--csv", "textbook_si_option.case"}}) {
+        SCOPED_TRACE(args.back());
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* label : {"temperature (deg C)", "drop (K)", "vapor (kg/h)", "heat (kW)",
+                                  "area (m2)", "steam economy (kg/kg)"}) {
+            EXPECT_NE(r.out.find(label), std::string::npos) << label;
+        }
+        const std::vector<CsvRow> csv = parse_csv(read_file("si.csv"));
+        EXPECT_EQ(csv_value(csv, "input", "", "", "units"), "SI");
+        EXPECT_EQ(csv_value(csv, "result", "", "", "passes"), std::to_string(passes));
+        for (int pass = 1; pass <= passes; ++pass) {
+            for (const Figure& f : kFigures) {
+                for (int i = f.perEffect ? 1 : 0; i <= (f.perEffect ? 3 : 0); ++i) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "pass " << pass << " effect " << i << " " << f.quantity);
+                    const double expected =
+                        f.convert(csv_number(usCsv, "pass", pass, i, f.quantity));
+                    const double got = csv_number(csv, "pass", pass, i, f.quantity);
+                    EXPECT_NEAR(got, expected, 1e-9 * std::max(1.0, std::fabs(expected)));
+                }
+            }
+        }
+    }
+}
+
+struct Refusal {
+    std::vector<std::pair<std::string, std::string>> lines;  // key, the line that replaces it
+    bool si;
+    std::string message;  // standard error after "evapdesign: bad.case:"
+};
+
+// Each rule of the dialogue broken once, and each fault of form the case
+// file can have: status 1, one line on standard error naming the line, the
+// key and the rule in the case's units, nothing on standard output.
+TEST(EvapdesignCommand, RefusesEachBrokenRuleNamingTheKey) {
+    const std::string pressureUs =
+        "The pressure must be above 0.0891 psia and at most the critical 22.064 MPa (about "
+        "3200.11 psia).";
+    const std::string pressureSi =
+        "The pressure must be above 0.6143228487 kPa (0.0891 psia) and at most the critical "
+        "22064 kPa.";
+    const std::string temperatureUs =
+        "The feed temperature must be above 32.018 and at most 705.1028 deg F, where the steam "
+        "properties hold.";
+    const std::string temperatureSi =
+        "The feed temperature must be above 0.01 and at most 373.946 deg C, where the steam "
+        "properties hold.";
+    const std::string count = "The number of evaporators must be from 1 to 19.";
+    const std::string fraction = "A concentration is a fraction between 0 and 1.";
+    const std::string positive = "The value must be more than 0.";
+    const Refusal kCases[] = {
+        {{{"effects", "effects = 0"}}, false, "1: effects = 0: " + count},
+        {{{"effects", "effects = 20"}}, false, "1: effects = 20: " + count},
+        {{{"feed_concentration", "feed_concentration = 0"}},
+         false,
+         "2: feed_concentration = 0: " + fraction},
+        {{{"feed_concentration", "feed_concentration = 1"}},
+         false,
+         "2: feed_concentration = 1: " + fraction},
+        {{{"feed_temperature", "feed_temperature = 32"}},
+         false,
+         "3: feed_temperature = 32: " + temperatureUs},
+        {{{"feed_temperature", "feed_temperature = 706"}},
+         false,
+         "3: feed_temperature = 706: " + temperatureUs},
+        {{{"feed_temperature", "feed_temperature = 0.01"}},
+         true,
+         "3: feed_temperature = 0.01: " + temperatureSi},
+        {{{"feed_temperature", "feed_temperature = 374"}},
+         true,
+         "3: feed_temperature = 374: " + temperatureSi},
+        {{{"feed_rate", "feed_rate = 0"}}, false, "4: feed_rate = 0: " + positive},
+        {{{"feed_rate", "feed_rate = -50000"}}, true, "4: feed_rate = -50000: " + positive},
+        {{{"product_concentration", "product_concentration = 1"}},
+         false,
+         "5: product_concentration = 1: " + fraction},
+        {{{"product_concentration", "product_concentration = 0.1"}},
+         false,
+         "5: product_concentration = 0.1: The product must be more concentrated than the feed."},
+        {{{"steam_pressure", "steam_pressure = 0.0891"}},
+         false,
+         "6: steam_pressure = 0.0891: " + pressureUs},
+        {{{"steam_pressure", "steam_pressure = 3300"}},
+         false,
+         "6: steam_pressure = 3300: " + pressureUs},
+        {{{"steam_pressure", "steam_pressure = 22065"}},
+         true,
+         "6: steam_pressure = 22065: " + pressureSi},
+        {{{"last_pressure", "last_pressure = 0.05"}},
+         false,
+         "7: last_pressure = 0.05: " + pressureUs},
+        {{{"last_pressure", "last_pressure = 0.6"}}, true, "7: last_pressure = 0.6: " + pressureSi},
+        {{{"last_pressure", "last_pressure = 26.7"}},
+         false,
+         "7: last_pressure = 26.7: The pressure must be below the steam pressure."},
+        {{{"steam_pressure", "steam_pressure = 1.8131"},
+          {"last_pressure", "last_pressure = 1.8129"}},
+         false,
+         "7: last_pressure = 1.8129: Too close to the steam pressure: no temperature drop is "
+         "left."},
+        {{{"coefficients", "coefficients = [0, 250, 125]"}},
+         false,
+         "8: coefficients[1] = 0: " + positive},
+        {{{"coefficients", "coefficients = [600, 250, -125]"}},
+         true,
+         "8: coefficients[3] = -125: " + positive},
+        {{{"coefficients", "coefficients = [600, 250]"}},
+         false,
+         "8: coefficients: 2 values for 3 effects; the list has one coefficient per effect"},
+        {{{"feed_rate", "feed_rate = inf"}}, false, "4: feed_rate: 'inf' is not a finite number"},
+        {{{"feed_rate", "feed_rate = 50000 lb/hr"}},
+         false,
+         "4: feed_rate: '50000 lb/hr' has characters after the value"},
+        {{{"feed_rat", "feed_rat = 50000"}},
+         false,
+         "9: unknown key 'feed_rat'; the keys are units, effects, feed_concentration, "
+         "feed_temperature, product_concentration, feed_rate, steam_pressure, last_pressure, "
+         "coefficients"},
+        {{{"x", "feed_rate = 50000"}}, false, "9: feed_rate: given again, first on line 4"},
+    };
+    for (const Refusal& c : kCases) {
+        std::string text = textbook_case::TEXT;
+        for (const auto& [key, line] : c.lines) text = with_line(key, line, text);
+        if (c.si) text += "units = \"SI\"\n";  // on line 9, after the lines the table counts
+        SCOPED_TRACE(text);
+        write_file("bad.case", text);
+        const Result r = run({"bad.case"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "evapdesign: bad.case:" + c.message + "\n");
+    }
+
+    write_file("bad.case", with_line("last_pressure", ""));
+    const Result missing = run({"bad.case"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "evapdesign: bad.case: missing key: last_pressure\n");
+}
+
+struct Infeasible {
+    const char* transcript;  // tests/evaporator/transcripts/<name>.in and .out
+};
+
+// The dialogue's transcripts whose first pass is not feasible, as case files:
+// status 1 and the dialogue's closing line, with nothing on standard output.
+TEST(EvapdesignCommand, InfeasibleCaseEndsWithTheDialoguesLine) {
+    const Infeasible kCases[] = {
+        {"three_effects_product_barely_concentrated"},
+        {"three_effects_feed_at_700"},
+        {"one_effect_hot_feed"},
+        {"one_effect_feed_amount_overflows"},
+    };
+    for (const Infeasible& c : kCases) {
+        SCOPED_TRACE(c.transcript);
+        const std::string base = std::string(KOV_EVAP_TRANSCRIPTS) + "/" + c.transcript;
+        // The answers, none refused: the count, six figures, a coefficient per effect.
+        std::vector<std::string> answers;
+        const std::string in = read_file(base + ".in");
+        for (std::size_t s = 0; s < in.size();) {
+            const std::size_t e = in.find('\n', s);
+            answers.push_back(in.substr(s, e - s));
+            s = e == std::string::npos ? in.size() : e + 1;
+        }
+        const int n = std::atoi(answers[0].c_str());
+        std::string text = "effects = " + answers[0] + "\nfeed_concentration = " + answers[1] +
+                           "\nfeed_temperature = " + answers[2] +
+                           "\nproduct_concentration = " + answers[3] +
+                           "\nfeed_rate = " + answers[4] + "\nsteam_pressure = " + answers[5] +
+                           "\nlast_pressure = " + answers[6] + "\ncoefficients = [";
+        for (int i = 0; i < n; ++i) text += (i ? ", " : "") + answers[7 + i];
+        write_file("infeasible.case", text + "]\n");
+
+        std::string out = read_file(base + ".out");
+        ASSERT_GE(out.size(), 2u);
+        ASSERT_EQ(out.substr(out.size() - 2), "\r\n");
+        out.resize(out.size() - 2);
+        const std::string line = out.substr(out.rfind('\n') + 1);
+        ASSERT_EQ(line.rfind("Not feasible: ", 0), 0u) << line;
+
+        const Result r = run({"--report", "infeasible.csv", "--csv", "infeasible.case"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "evapdesign: pass 1: " + line + "\n");
+        const std::vector<CsvRow> csv = parse_csv(read_file("infeasible.csv"));
+        EXPECT_EQ(csv_value(csv, "result", "", "", "outcome"), "stopped");
+        EXPECT_EQ(csv_value(csv, "result", "1", "", "reason"), line);
+    }
+}
+
+// Too few passes for the tolerance: status 1 and a message, the last pass
+// still printed and reported as the design.
+TEST(EvapdesignCommand, AreasNotWithinTheToleranceEndWithStatusOne) {
+    write_file("tight.case", textbook_case::TEXT);
+    const Result r = run({"--tolerance", "1e-12", "--max-passes", "2", "--report", "tight.csv",
+                          "--csv", "tight.case"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "evapdesign: the areas are not within the tolerance 1e-12 after 2 passes (spread "
+              "0.0189); --max-passes allows more\n");
+    EXPECT_NE(r.out.find("The areas are not within the tolerance 1e-12 after 2 passes"),
+              std::string::npos)
+        << r.out;
+    const std::vector<CsvRow> csv = parse_csv(read_file("tight.csv"));
+    EXPECT_EQ(csv_value(csv, "result", "", "", "outcome"), "not converged");
+    const std::vector<PrintedPass> printed = dialogue_passes(dialogue_output(textbook_answers(2)));
+    ASSERT_EQ(printed.size(), 2u);
+    const PrintedPass& second = printed[1];
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(as_dialogue(csv_number(csv, "final", 2, i, "area")), second.at(named("A", i)));
+    }
+    EXPECT_EQ(second.at("V0"), "19059.816155");
+    EXPECT_NE(r.out.find("steam (lb/hr)                    19059.82\n"), std::string::npos);
+}
+
+// The Markdown report: the inputs as written with their units, the passes
+// asked for, the final design.
+TEST(EvapdesignCommand, MarkdownReportRepeatsTheInputsWithUnits) {
+    write_file("md.case", textbook_case::TEXT);
+    const Result all = run({"--tolerance", "1e-5", "--report", "all.md", "md.case"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::string md = read_file("all.md");
+    for (const char* row :
+         {"| units | US |  |", "| effects | 3 |  |", "| feed_concentration | 0.1 | mass fraction |",
+          "| feed_temperature | 100 | deg F |", "| feed_rate | 50000 | lb/hr |",
+          "| product_concentration | 0.5 | mass fraction |", "| steam_pressure | 26.7 | psia |",
+          "| last_pressure | 1.95 | psia |",
+          "| coefficients | 600, 250, 125 | Btu/(hr ft2 deg F) |", "| tolerance | 1e-05 |",
+          "| max_passes | 100 |", "| 1 | 19203.78 | 2.0829 | 0.453 |",
+          "| 5 | 19061.25 | 2.0985 | 5.1e-06 |", "## Final design",
+          "| total area (ft2) | 4603.27 |",
+          "| 3 | 125.408 | 67.993 | 14383.58 | 10000.00 | 0.5000 | 13041281.2 | 1534.43 |"}) {
+        EXPECT_NE(md.find(row), std::string::npos) << row;
+    }
+
+    write_file("md_si.case",
+               "units = \"SI\"\neffects = 3\nfeed_concentration = 0.1\nfeed_temperature = 40\n"
+               "feed_rate = 22000\nproduct_concentration = 0.5\nsteam_pressure = 180\n"
+               "last_pressure = 13\ncoefficients = [3400, 1400, 700]\n");
+    const Result last = run({"--report", "last.md", "--passes", "last", "md_si.case"});
+    ASSERT_EQ(last.status, 0) << last.err;
+    const std::string mdSi = read_file("last.md");
+    for (const char* row :
+         {"| units | SI |  |", "| feed_temperature | 40 | deg C |", "| feed_rate | 22000 | kg/h |",
+          "| steam_pressure | 180 | kPa |", "| coefficients | 3400, 1400, 700 | W/(m2 K) |",
+          "The last pass only.", "| pass | steam (kg/h) |", "| area (m2) |"}) {
+        EXPECT_NE(mdSi.find(row), std::string::npos) << row;
+    }
+    // One row in the table of passes: the last.
+    const std::string head = "|---:|---:|---:|---:|\n";
+    const std::size_t rows = mdSi.find(head, mdSi.find("| pass | steam (kg/h) |"));
+    ASSERT_NE(rows, std::string::npos);
+    const std::string table =
+        mdSi.substr(rows + head.size(), mdSi.find("\n\n", rows) - rows - head.size() + 1);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 1) << table;
+}
+
+// The CSV report reads back as one table: the inputs as written with their
+// units, seven figures per effect and four per pass, the final design.
+TEST(EvapdesignCommand, CsvReportReadsBackAsOneTable) {
+    write_file("csv.case", "units = \"US\"\n" + std::string(textbook_case::TEXT));
+    for (const char* passes : {"all", "last"}) {
+        SCOPED_TRACE(passes);
+        const Result r = run(
+            {"--tolerance", "1e-5", "--report", "r.csv", "--csv", "--passes", passes, "csv.case"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<CsvRow> csv = parse_csv(read_file("r.csv"));
+        ASSERT_FALSE(csv.empty());
+        EXPECT_EQ(csv[0], (CsvRow{"section", "pass", "effect", "quantity", "value", "unit"}));
+        std::map<std::string, int> sections;
+        for (const CsvRow& row : csv) {
+            ASSERT_EQ(row.size(), 6u);
+            ++sections[row[0]];
+        }
+        const CsvRow kInputs[] = {
+            {"input", "", "", "units", "US", ""},
+            {"input", "", "", "effects", "3", ""},
+            {"input", "", "", "feed_concentration", "0.1", "mass fraction"},
+            {"input", "", "", "feed_temperature", "100", "deg F"},
+            {"input", "", "", "product_concentration", "0.5", "mass fraction"},
+            {"input", "", "", "feed_rate", "50000", "lb/hr"},
+            {"input", "", "", "steam_pressure", "26.7", "psia"},
+            {"input", "", "", "last_pressure", "1.95", "psia"},
+            {"input", "", "1", "coefficients", "600", "Btu/(hr ft2 deg F)"},
+            {"input", "", "2", "coefficients", "250", "Btu/(hr ft2 deg F)"},
+            {"input", "", "3", "coefficients", "125", "Btu/(hr ft2 deg F)"},
+            {"input", "", "", "tolerance", "1e-05", ""},
+            {"input", "", "", "max_passes", "100", ""},
+        };
+        for (std::size_t i = 0; i < std::size(kInputs); ++i) EXPECT_EQ(csv[1 + i], kInputs[i]);
+        const int kept = std::string(passes) == "all" ? 5 : 1;
+        EXPECT_EQ(sections["input"], 13);
+        EXPECT_EQ(sections["pass"], kept * (4 + 3 * 7));
+        EXPECT_EQ(sections["final"], 5 + 4 + 3 * 7);
+        EXPECT_EQ(sections["result"], 2);
+        EXPECT_EQ(csv_value(csv, "pass", "5", "2", "area").empty(), false);
+        if (kept == 1) {
+            EXPECT_EQ(std::count_if(csv.begin(), csv.end(),
+                                    [](const CsvRow& r) { return r[0] == "pass" && r[1] != "5"; }),
+                      0);
+        }
+        EXPECT_EQ(csv_value(csv, "final", "5", "", "product"), "10000");
+        EXPECT_EQ(csv_value(csv, "final", "5", "3", "liquor"),
+                  csv_value(csv, "pass", "5", "3", "liquor"));
+    }
+}
+
+// A report that cannot be written: status 1 with the path and the reason;
+// the design is still printed, and no hidden file is left.
+TEST(EvapdesignCommand, ReportThatCannotBeWrittenEndsWithStatusOne) {
+    write_file("unwritable.case", textbook_case::TEXT);
+    mkdir("report_folder", 0755);
+    const std::pair<std::string, std::string> kCases[] = {
+        {"no_such_folder/r.md",
+         "evapdesign: report: cannot create a file beside 'no_such_folder/r.md': No such file or "
+         "directory\n"},
+        {"report_folder", "evapdesign: report: cannot write 'report_folder': Is a directory\n"},
+        {"/dev/full", "evapdesign: report: cannot write '/dev/full': No space left on device\n"},
+        {"unwritable.case",
+         "evapdesign: the report 'unwritable.case' would replace the case file\n"},
+    };
+    for (const auto& [path, message] : kCases) {
+        SCOPED_TRACE(path);
+        const Result r = run({"--report", path, "unwritable.case"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(read_file("unwritable.case"), textbook_case::TEXT);
+}
+
+// A design that cannot be printed is a failure, even when the report is
+// written.
+TEST(EvapdesignCommand, DesignThatCannotBePrintedEndsWithStatusOne) {
+    write_file("full.case", textbook_case::TEXT);
+    std::remove("full.md");
+    const Result r = run({"--report", "full.md", "full.case"}, 0, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "evapdesign: cannot write the design: No space left on device\n");
+    EXPECT_NE(read_file("full.md").find("## Final design"), std::string::npos);
+}
+
+// A report that fails part way leaves the old one as it was; a complete one
+// replaces it and keeps its permissions.
+TEST(EvapdesignCommand, ReportReplacesTheOldOneWholeOrNotAtAll) {
+    write_file("whole.case", textbook_case::TEXT);
+    write_file("whole.md", "the old report\n");
+    chmod("whole.md", 0640);
+    const Result cut = run({"--tolerance", "1e-5", "--report", "whole.md", "whole.case"}, 1024);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "evapdesign: report: cannot write 'whole.md': File too large\n");
+    EXPECT_EQ(read_file("whole.md"), "the old report\n");
+    EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+
+    const Result whole = run({"--tolerance", "1e-5", "--report", "whole.md", "whole.case"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    const std::string md = read_file("whole.md");
+    EXPECT_EQ(md.rfind("# evapdesign report\n", 0), 0u);
+    EXPECT_GT(md.size(), 1024u);
+    EXPECT_NE(md.find("## Final design"), std::string::npos);
+    struct stat s {};
+    ASSERT_EQ(stat("whole.md", &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0640u);
+    EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+}
+
+}  // namespace

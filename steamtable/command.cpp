@@ -1,0 +1,464 @@
+#include "steamtable/command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "steam/saturation.h"
+#include "steam/units.h"
+
+namespace {
+
+constexpr const char* DESCRIPTION =
+    "steamprops: saturated steam, the states of water on its vapour-liquid curve.\n"
+    "Without arguments it asks for one lookup after another; with arguments it\n"
+    "prints a table, one row per pressure or temperature.";
+
+constexpr const char* NOTES =
+    "One kind of lookup per run: pressures or temperatures, as values (-p and -t\n"
+    "take several and may repeat) or as one range, which includes STOP when STOP\n"
+    "falls on a step and has at most 100000 rows.\n"
+    "\n"
+    "Columns: T, p, hf, hg, hfg (latent heat, hg - hf), sf, sg, vf, vg (rhof, rhog\n"
+    "with --density); f is the saturated liquid, g the saturated vapour. The\n"
+    "column of the input shows each value as typed.\n"
+    "  US customary (default): deg F, psia, Btu/lb, Btu/(lb R), ft3/lb, lb/ft3\n"
+    "  SI (--si):              deg C, kPa, kJ/kg, kJ/(kg K), m3/kg, kg/m3\n"
+    "\n"
+    "The properties come from the IAPWS 1992 saturation equations, which hold\n"
+    "from the triple point (32.018 deg F, 0.01 deg C) to the critical point\n"
+    "(705.1028 deg F, 373.946 deg C; 3200.113 psia, 22064 kPa). A value outside\n"
+    "is refused with a message on standard error; the other rows are printed and\n"
+    "the exit status is 1.\n"
+    "\n"
+    "The saturation temperature of a pressure solves the vapour-pressure equation,\n"
+    "so that all properties of a row belong to one state. --fit takes the\n"
+    "dialogue's fitted temperature instead, for comparison (pressures above\n"
+    "0.08905317 psia or 0.614 kPa): the row keeps the pressure as typed and shows\n"
+    "the other properties at the fit's temperature, up to 2.3 deg F off the curve.\n"
+    "\n"
+    "Digits: as many as the equations hold. Below 630 K (356.85 deg C, 674.33\n"
+    "deg F) they keep within 0.0011 K of IAPWS-95 in the T of a pressure, 0.0072 %\n"
+    "in p, 0.043 % in v and rho, 0.38 kJ/kg (0.16 Btu/lb) in h and 0.0014 kJ/(kg K)\n"
+    "in s; so T has 3 decimals, p 5 significant digits, h 1 decimal, s 3 decimals\n"
+    "in kJ/(kg K) and 4 in Btu/(lb R), v and rho 4 significant digits. The last\n"
+    "digit may be off by a few units, by more within 17 K of the critical point.\n"
+    "\n"
+    "Exit status: 0 all rows printed, 1 a value refused or the table not written,\n"
+    "2 a command line that cannot be taken.\n";
+
+// The longest range: the aligned table is measured over all its rows before
+// any is printed, so a range is held in memory whole.
+constexpr int MOST_RANGE_ROWS = 100000;
+
+// A STOP this close to a step, in steps, is on it: 0:0.3:0.1 ends at 0.3
+// although (0.3 - 0) / 0.1 is 2.9999999999999996 in doubles.
+constexpr double STEP_SLACK = 1e-9;
+
+// The lower end of the saturation-temperature fit (steam/saturation.h),
+// excluded.
+constexpr double FIT_LOWEST_PRESSURE = 614.0;  // Pa
+
+// Digits printed: each column goes down to the first digit that the 1992
+// equations' deviation from IAPWS-95 below 630 K reaches (the figures are in
+// the help text), so every digit but the last holds.
+constexpr int TEMPERATURE_DECIMALS = 3;
+constexpr int PRESSURE_DIGITS = 5;  // significant
+constexpr int ENTHALPY_DECIMALS = 1;
+constexpr int VOLUME_DIGITS = 4;  // significant, also for densities
+
+// The units of a table: their labels and their size in SI base units.
+struct UnitSystem {
+    const char* temperature = "";
+    const char* pressure = "";
+    const char* enthalpy = "";
+    const char* entropy = "";
+    const char* volume = "";
+    const char* density = "";
+    double (*from_kelvin)(double) = nullptr;
+    double (*to_kelvin)(double) = nullptr;
+    double paPerUnit = 1.0;    // Pa per pressure unit
+    double jkgPerUnit = 1.0;   // J/kg per enthalpy unit
+    double jkgkPerUnit = 1.0;  // J/(kg K) per entropy unit
+    double kgm3PerUnit = 1.0;  // kg/m3 per density unit, volume unit per m3/kg
+    int entropyDecimals = 0;
+};
+
+constexpr UnitSystem US_CUSTOMARY = {
+    .temperature = "deg F",
+    .pressure = "psia",
+    .enthalpy = "Btu/lb",
+    .entropy = "Btu/(lb R)",
+    .volume = "ft3/lb",
+    .density = "lb/ft3",
+    .from_kelvin = kelvin_to_fahrenheit,
+    .to_kelvin = fahrenheit_to_kelvin,
+    .paPerUnit = PA_PER_PSI,
+    .jkgPerUnit = JKG_PER_BTULB,
+    .jkgkPerUnit = JKGK_PER_BTULBR,
+    .kgm3PerUnit = KGM3_PER_LBFT3,
+    .entropyDecimals = 4,
+};
+
+constexpr UnitSystem SI = {
+    .temperature = "deg C",
+    .pressure = "kPa",
+    .enthalpy = "kJ/kg",
+    .entropy = "kJ/(kg K)",
+    .volume = "m3/kg",
+    .density = "kg/m3",
+    .from_kelvin = kelvin_to_celsius,
+    .to_kelvin = celsius_to_kelvin,
+    .paPerUnit = PA_PER_KPA,
+    .jkgPerUnit = JKG_PER_KJKG,
+    .jkgkPerUnit = JKG_PER_KJKG,
+    .kgm3PerUnit = 1.0,
+    .entropyDecimals = 3,
+};
+
+// What the command line asks for, once parsed.
+struct Request {
+    bool pressures = false;           // pressures, else temperatures
+    std::vector<std::string> values;  // as typed, or as a range labels them
+    const UnitSystem* units = &US_CUSTOMARY;
+    bool csv = false;
+    bool density = false;
+    bool fit = false;
+};
+
+// A range START:STOP:STEP, read.
+struct StepRange {
+    double start = 0.0;
+    double step = 0.0;
+    int rows = 0;
+    int decimals = -1;  // of its labels; -1: up to 15 significant digits
+};
+
+// One row of the table, in SI base units.
+struct State {
+    double t = 0.0;   // K
+    double p = 0.0;   // Pa
+    double hf = 0.0;  // J/kg
+    double hg = 0.0;
+    double sf = 0.0;  // J/(kg K)
+    double sg = 0.0;
+    double vf = 0.0;  // m3/kg
+    double vg = 0.0;
+};
+
+// A number with a fixed count of decimals; one that rounds to zero shows no
+// sign.
+std::string fixed(double x, int decimals) {
+    std::string text = cli_format("%.*f", decimals, x);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+// A positive number with the given count of significant digits, written
+// without an exponent. The exponent is the one %e rounds to, so 9.99996 to
+// five digits reads 10.000.
+std::string significant(double x, int digits) {
+    const std::string e = cli_format("%.*e", digits - 1, x);
+    const int exponent = std::atoi(e.c_str() + e.find('e') + 1);
+    return fixed(x, std::max(0, digits - 1 - exponent));
+}
+
+// Digits after the decimal point of a number as typed; -1 with an exponent.
+int decimals_of(std::string_view text) {
+    if (text.find_first_of("eE") != std::string_view::npos) return -1;
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+// Reads START:STOP:STEP. Returns an empty string when the range is taken,
+// otherwise why not (the whole range named in it).
+std::string read_range(const std::string& text, StepRange* range) {
+    std::vector<std::string_view> parts;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        parts.push_back(rest.substr(0, colon));
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    if (parts.size() != 3) return "'" + text + "' is not START:STOP:STEP";
+    double v[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (!cli_parse_double(parts[i], &v[i])) {
+            return "'" + std::string(parts[i]) + "' in '" + text + "' is not a finite number";
+        }
+    }
+    if (!(v[2] > 0.0)) return "the step of '" + text + "' is not above zero";
+    if (v[1] < v[0]) return "'" + text + "' stops below its start";
+    const double steps = (v[1] - v[0]) / v[2];
+    if (!(steps + STEP_SLACK < MOST_RANGE_ROWS)) {
+        return "'" + text + "' has more than " + std::to_string(MOST_RANGE_ROWS) + " rows";
+    }
+    range->start = v[0];
+    range->step = v[2];
+    range->rows = static_cast<int>(std::floor(steps + STEP_SLACK)) + 1;
+    // Labels as precise as the range is typed: 100:200:0.5 gives 100.0, 100.5,
+    // ... 200.0. The value of a row is the one its label reads as, so START +
+    // k STEP lands on the decimal it stands for, STOP included.
+    range->decimals = 0;
+    for (std::string_view part : parts) {
+        const int decimals = decimals_of(part);
+        range->decimals =
+            decimals < 0 || range->decimals < 0 ? -1 : std::max(range->decimals, decimals);
+    }
+    if (range->decimals > 15) range->decimals = -1;
+    return std::string();
+}
+
+// The check of a range option: the reason read_range gives for refusing it.
+CLI::Validator range_check() {
+    return CLI::Validator(
+        [](std::string& text) {
+            StepRange range;
+            return read_range(text, &range);
+        },
+        "");
+}
+
+// The labels of a range's rows.
+std::vector<std::string> range_labels(const std::string& text) {
+    StepRange range;
+    read_range(text, &range);  // already checked by the option
+    std::vector<std::string> labels;
+    labels.reserve(static_cast<std::size_t>(range.rows));
+    for (int k = 0; k < range.rows; ++k) {
+        const double x = range.start + k * range.step;
+        labels.push_back(range.decimals < 0 ? cli_format("%.15g", x) : fixed(x, range.decimals));
+    }
+    return labels;
+}
+
+// An end of a span as a message states it, seven significant digits in the
+// request's unit, and the value that text reads as: values are compared with
+// what the user reads.
+struct Bound {
+    std::string text;
+    double value = 0.0;
+};
+
+// Where the lookups of a request have a state, in SI base units (K or Pa)
+// and as the messages state it.
+struct Span {
+    double lowest = 0.0;
+    double highest = 0.0;
+    bool lowestExcluded = false;
+    Bound statedLowest;
+    Bound statedHighest;
+};
+
+Bound stated(double value) {
+    Bound bound;
+    bound.text = cli_format("%.7g", value);
+    cli_parse_double(bound.text, &bound.value);
+    return bound;
+}
+
+// The saturation curve from the triple point to the critical point; for
+// pressures with --fit, from the fit's lower end (excluded) instead.
+Span span_of(const Request& request) {
+    Span span;
+    if (!request.pressures) {
+        span.lowest = SAT_TRIPLE_TEMPERATURE;
+        span.highest = SAT_CRITICAL_TEMPERATURE;
+        span.statedLowest = stated(request.units->from_kelvin(span.lowest));
+        span.statedHighest = stated(request.units->from_kelvin(span.highest));
+        return span;
+    }
+    span.lowest = request.fit ? FIT_LOWEST_PRESSURE : sat_pressure(SAT_TRIPLE_TEMPERATURE);
+    span.lowestExcluded = request.fit;
+    span.highest = SAT_CRITICAL_PRESSURE;
+    span.statedLowest = stated(span.lowest / request.units->paPerUnit);
+    span.statedHighest = stated(span.highest / request.units->paPerUnit);
+    return span;
+}
+
+// Writes why a value has no row.
+void refuse(std::FILE* err, const Request& request, const Span& span, const std::string& value) {
+    const char* unit = request.pressures ? request.units->pressure : request.units->temperature;
+    const char* low = span.statedLowest.text.c_str();
+    const char* high = span.statedHighest.text.c_str();
+    if (span.lowestExcluded) {
+        std::fprintf(err,
+                     "steamprops: pressure %s %s is refused: the fit covers above %s %s up to "
+                     "%s %s (critical point)\n",
+                     value.c_str(), unit, low, unit, high, unit);
+        return;
+    }
+    std::fprintf(err,
+                 "steamprops: %s %s %s is refused: the saturation curve runs from %s %s (triple "
+                 "point) to %s %s (critical point)\n",
+                 request.pressures ? "pressure" : "temperature", value.c_str(), unit, low, unit,
+                 high, unit);
+}
+
+// The state of one value as typed (in the request's unit), or false when the
+// value lies outside the span as its messages state it. A value inside is
+// converted and then held within the span in SI units, so that the
+// conversion's last bits or a stated end rounded outward (3200.113 psia is
+// 1.5 Pa above the critical pressure) never leave the curve.
+bool state_of(const Request& request, const Span& span, const std::string& value, State* s) {
+    double x = 0.0;
+    if (!cli_parse_double(value, &x)) return false;
+    const bool aboveLowest =
+        span.lowestExcluded ? x > span.statedLowest.value : x >= span.statedLowest.value;
+    if (!aboveLowest || !(x <= span.statedHighest.value)) return false;
+    const double lowest =
+        span.lowestExcluded ? std::nextafter(span.lowest, span.highest) : span.lowest;
+    if (request.pressures) {
+        s->p = std::clamp(x * request.units->paPerUnit, lowest, span.highest);
+        s->t = request.fit ? sat_temperature(s->p) : sat_pressure_inverse(s->p);
+    } else {
+        s->t = std::clamp(request.units->to_kelvin(x), lowest, span.highest);
+        s->p = sat_pressure(s->t);
+    }
+    s->hf = sat_liquid_enthalpy(s->t);
+    s->hg = sat_vapor_enthalpy(s->t);
+    s->sf = sat_liquid_entropy(s->t);
+    s->sg = sat_vapor_entropy(s->t);
+    s->vf = sat_liquid_volume(s->t);
+    s->vg = sat_vapor_volume(s->t);
+    // Inside the span every property is a number; a row is printed only then.
+    for (double v : {s->t, s->p, s->hf, s->hg, s->sf, s->sg, s->vf, s->vg}) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+// The header row: each column's name and unit.
+std::vector<std::string> header_of(const Request& request) {
+    const UnitSystem& u = *request.units;
+    const auto cell = [](const char* name, const char* unit) {
+        return std::string(name) + " (" + unit + ")";
+    };
+    const char* volume = request.density ? u.density : u.volume;
+    return {cell("T", u.temperature),
+            cell("p", u.pressure),
+            cell("hf", u.enthalpy),
+            cell("hg", u.enthalpy),
+            cell("hfg", u.enthalpy),
+            cell("sf", u.entropy),
+            cell("sg", u.entropy),
+            cell(request.density ? "rhof" : "vf", volume),
+            cell(request.density ? "rhog" : "vg", volume)};
+}
+
+// A row in the request's units; the column of the input shows it as typed.
+std::vector<std::string> row_of(const Request& request, const std::string& value, const State& s) {
+    const UnitSystem& u = *request.units;
+    const auto volume = [&](double v) {
+        return significant(request.density ? 1.0 / v / u.kgm3PerUnit : v * u.kgm3PerUnit,
+                           VOLUME_DIGITS);
+    };
+    return {request.pressures ? fixed(u.from_kelvin(s.t), TEMPERATURE_DECIMALS) : value,
+            request.pressures ? value : significant(s.p / u.paPerUnit, PRESSURE_DIGITS),
+            fixed(s.hf / u.jkgPerUnit, ENTHALPY_DECIMALS),
+            fixed(s.hg / u.jkgPerUnit, ENTHALPY_DECIMALS),
+            fixed((s.hg - s.hf) / u.jkgPerUnit, ENTHALPY_DECIMALS),
+            fixed(s.sf / u.jkgkPerUnit, u.entropyDecimals),
+            fixed(s.sg / u.jkgkPerUnit, u.entropyDecimals),
+            volume(s.vf),
+            volume(s.vg)};
+}
+
+}  // namespace
+
+int steamprops_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    CLI::App app{DESCRIPTION};
+    cli_setup(app, "steamprops", "steamprops -p 14.696 100 --csv");
+    app.footer(std::string(NOTES) + "\n" + app.get_footer());
+
+    std::vector<std::string> pressures;
+    std::vector<std::string> temperatures;
+    std::string pressureRange;
+    std::string temperatureRange;
+    bool si = false;
+    Request request;
+    CLI::Option_group* lookups = app.add_option_group(
+        "Lookups", "One of these: the values to look up, in the units of the table");
+    // At most one of them here; none is refused after the parse, so that an
+    // unknown option is named as such rather than as a missing lookup.
+    lookups->require_option(0, 1);
+    lookups->add_option("-p,--pressure", pressures, "Saturation pressures, psia (kPa with --si)")
+        ->type_name("VALUE")
+        ->check(cli_finite().description(""));
+    CLI::Option* temperatureOption =
+        lookups
+            ->add_option("-t,--temperature", temperatures,
+                         "Saturation temperatures, deg F (deg C with --si)")
+            ->type_name("VALUE")
+            ->check(cli_finite().description(""));
+    lookups
+        ->add_option("--pressure-range", pressureRange,
+                     "Pressures START, START + STEP, ... up to STOP")
+        ->type_name("START:STOP:STEP")
+        ->check(range_check());
+    CLI::Option* temperatureRangeOption =
+        lookups
+            ->add_option("--temperature-range", temperatureRange,
+                         "Temperatures START, START + STEP, ... up to STOP")
+            ->type_name("START:STOP:STEP")
+            ->check(range_check());
+    app.add_flag("--si", si, "SI units instead of US customary ones");
+    app.add_flag("--density", request.density, "Densities instead of specific volumes");
+    app.add_flag("--csv", request.csv, "CSV instead of an aligned table");
+    app.add_flag("--fit", request.fit, "For pressures: the temperature from the dialogue's fit")
+        ->excludes(temperatureOption)
+        ->excludes(temperatureRangeOption);
+
+    const int status = cli_parse(app, argc, argv);
+    if (status != CLI_CONTINUE) return status;
+    if (pressures.empty() && temperatures.empty() && pressureRange.empty() &&
+        temperatureRange.empty()) {
+        std::fputs(
+            "steamprops: no lookup asked for: give -p, -t, --pressure-range or "
+            "--temperature-range\nRun with --help for more information.\n",
+            stderr);
+        return CLI_USAGE;
+    }
+
+    request.units = si ? &SI : &US_CUSTOMARY;
+    request.pressures = !pressures.empty() || !pressureRange.empty();
+    if (!pressureRange.empty()) {
+        request.values = range_labels(pressureRange);
+    } else if (!temperatureRange.empty()) {
+        request.values = range_labels(temperatureRange);
+    } else {
+        request.values = request.pressures ? pressures : temperatures;
+    }
+
+    CliTable table;
+    table.header = header_of(request);
+    table.rows.reserve(request.values.size());
+    const Span span = span_of(request);
+    int result = CLI_SUCCESS;
+    for (const std::string& value : request.values) {
+        State state;
+        if (state_of(request, span, value, &state)) {
+            table.rows.push_back(row_of(request, value, state));
+        } else {
+            refuse(err, request, span, value);
+            result = CLI_FAILED;
+        }
+    }
+    if (request.csv) {
+        cli_print_csv(out, table);
+    } else {
+        cli_print_table(out, table);
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "steamprops: the table could not be written: %s\n", std::strerror(errno));
+        return CLI_FAILED;
+    }
+    return result;
+}

@@ -1,0 +1,621 @@
+// steamprops with arguments, run as the built program (and once in-process):
+// usage errors, rows against IAPWS-95, the two output formats, ranges, values
+// off the curve and the fitted temperature of the dialogue.
+#include "steamtable/command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a run of the program printed and how it ended.
+struct Outcome {
+    int status = -1;  // the exit status; -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+// Runs steamprops with args (stdin /dev/null), its standard output to a pipe
+// or to the file outputPath. Gives up and kills it after a minute.
+Outcome run(const std::vector<std::string>& args, const char* outputPath = nullptr) {
+    std::vector<std::string> words = {STEAMPROPS_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    Outcome result;
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = outputPath ? open(outputPath, O_WRONLY) : outPipe[1];
+        if (in < 0 || out < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (poll(fds, 2, 100) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[65536];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    if (open > 0) kill(pid, SIGKILL);
+    for (const pollfd& p : fds) {
+        if (p.fd >= 0) close(p.fd);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// The lines of a program's output; each must end in a line end.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines = split(text, '\n');
+    EXPECT_EQ(lines.back(), "") << "the output does not end in a line end";
+    lines.pop_back();
+    return lines;
+}
+
+// The whole of text as a number, or NaN.
+double number(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() ? value : std::nan("");
+}
+
+// A CSV table read back: the header cells and the rows of numbers, each row
+// as many cells as the header, every cell a number.
+struct Csv {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::vector<double>> rows;
+};
+
+Csv read_csv(const std::string& text) {
+    Csv csv;
+    const std::vector<std::string> lines = lines_of(text);
+    if (lines.empty()) {
+        ADD_FAILURE() << "no header";
+        return csv;
+    }
+    csv.header = split(lines[0], ',');
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::vector<std::string> cells = split(lines[i], ',');
+        EXPECT_EQ(cells.size(), csv.header.size());
+        std::vector<double> row;
+        for (const std::string& cell : cells) {
+            row.push_back(number(cell));
+            EXPECT_TRUE(std::isfinite(row.back())) << "cell '" << cell << "'";
+        }
+        csv.cells.push_back(cells);
+        csv.rows.push_back(row);
+    }
+    return csv;
+}
+
+// Half a unit in the last digit of a number as printed.
+double half_unit(const std::string& cell) {
+    const std::size_t point = cell.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(cell.size() - point - 1);
+    return 0.5 * std::pow(10.0, -decimals);
+}
+
+bool mentions_nan_or_inf(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.find("nan") != std::string::npos || text.find("inf") != std::string::npos;
+}
+
+// ---- The reference: IAPWS-95 saturation states written by
+// tools/make-steam-reference.py.
+
+struct Reference {
+    double celsius = 0.0;
+    double fahrenheit = 0.0;
+    double kpa = 0.0;
+    double psia = 0.0;
+    double rhof = 0.0;  // kg/m3
+    double rhog = 0.0;
+    double hf = 0.0;  // kJ/kg
+    double hg = 0.0;
+    double sf = 0.0;  // kJ/(kg K)
+    double sg = 0.0;
+};
+
+std::vector<Reference> reference_states() {
+    std::ifstream file(REFERENCE_CSV);
+    std::vector<Reference> states;
+    std::string line;
+    bool header = true;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<double> v;
+        for (const std::string& cell : split(line, ',')) v.push_back(number(cell));
+        if (v.size() != 10) {
+            ADD_FAILURE() << "reference line '" << line << "'";
+            continue;
+        }
+        states.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
+    }
+    EXPECT_EQ(states.size(), 30u) << REFERENCE_CSV;
+    return states;
+}
+
+// How closely the IAPWS 1992 saturation equations follow IAPWS-95 anywhere on
+// the curve, with a small margin: up to 630 K, and from there to 373 deg C
+// (0.95 K below the critical point). The volumes' bound also holds what a
+// pressure lookup's temperature deviation carries into them.
+struct Agreement {
+    double t = 0.0;    // K
+    double p = 0.0;    // relative
+    double v = 0.0;    // relative, specific volumes
+    double h = 0.0;    // kJ/kg, each enthalpy
+    double hfg = 0.0;  // kJ/kg
+    double s = 0.0;    // kJ/(kg K)
+};
+constexpr Agreement UP_TO_630_K = {0.0012, 7.5e-5, 5.0e-4, 0.40, 0.40, 0.0014};
+constexpr Agreement NEAR_CRITICAL = {0.0025, 3.0e-5, 2.2e-3, 1.5, 2.2, 0.0024};
+
+// The SI size of one unit of each column, for converting a row and its
+// rounding back to deg C, kPa, kJ/kg, kJ/(kg K), m3/kg. US customary from the
+// exact definitions, independently of the program's constants.
+struct ColumnUnits {
+    bool fahrenheit = false;
+    double kpa = 1.0;
+    double kjkg = 1.0;
+    double kjkgk = 1.0;
+    double m3kg = 1.0;
+};
+constexpr ColumnUnits SI_COLUMNS = {};
+constexpr ColumnUnits US_COLUMNS = {true, 0.45359237 * 9.80665 / (0.0254 * 0.0254) / 1000.0, 2.326,
+                                    4.1868, 0.3048 * 0.3048 * 0.3048 / 0.45359237};
+
+// Compares one printed row (T, p, hf, hg, hfg, sf, sg, vf, vg) with its
+// reference state within the agreement plus half a unit of each printed
+// last digit.
+void expect_agrees(const std::vector<std::string>& cells, const Reference& r,
+                   const ColumnUnits& u) {
+    ASSERT_EQ(cells.size(), 9u);
+    std::vector<double> x;
+    for (const std::string& cell : cells) x.push_back(number(cell));
+    const Agreement& a = r.celsius <= 356.85 ? UP_TO_630_K : NEAR_CRITICAL;
+    const double celsius = u.fahrenheit ? (x[0] - 32.0) / 1.8 : x[0];
+    const double tUnit = u.fahrenheit ? 1.0 / 1.8 : 1.0;
+    EXPECT_NEAR(celsius, r.celsius, a.t + half_unit(cells[0]) * tUnit) << "T";
+    EXPECT_NEAR(x[1] * u.kpa / r.kpa, 1.0, a.p + half_unit(cells[1]) / x[1]) << "p";
+    EXPECT_NEAR(x[2] * u.kjkg, r.hf, a.h + half_unit(cells[2]) * u.kjkg) << "hf";
+    EXPECT_NEAR(x[3] * u.kjkg, r.hg, a.h + half_unit(cells[3]) * u.kjkg) << "hg";
+    EXPECT_NEAR(x[4] * u.kjkg, r.hg - r.hf, a.hfg + half_unit(cells[4]) * u.kjkg) << "hfg";
+    EXPECT_NEAR(x[5] * u.kjkgk, r.sf, a.s + half_unit(cells[5]) * u.kjkgk) << "sf";
+    EXPECT_NEAR(x[6] * u.kjkgk, r.sg, a.s + half_unit(cells[6]) * u.kjkgk) << "sg";
+    EXPECT_NEAR(x[7] * u.m3kg * r.rhof, 1.0, a.v + half_unit(cells[7]) / x[7]) << "vf";
+    EXPECT_NEAR(x[8] * u.m3kg * r.rhog, 1.0, a.v + half_unit(cells[8]) / x[8]) << "vg";
+}
+
+// Looks up every reference state by its temperature and by its pressure and
+// compares the rows. IAPWS-95 puts the triple-point pressure 2 Pa below the
+// 1992 vapour-pressure equation (611.655 against 611.657 Pa), off the curve
+// the command accepts, so pressures start at the second state.
+void expect_rows_agree(bool si) {
+    const std::vector<Reference> states = reference_states();
+    ASSERT_FALSE(states.empty());
+    for (bool byPressure : {false, true}) {
+        SCOPED_TRACE(byPressure ? "by pressure" : "by temperature");
+        const std::size_t first = byPressure ? 1 : 0;
+        std::vector<std::string> args = {byPressure ? "-p" : "-t"};
+        for (std::size_t i = first; i < states.size(); ++i) {
+            const Reference& r = states[i];
+            const double value =
+                byPressure ? (si ? r.kpa : r.psia) : (si ? r.celsius : r.fahrenheit);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.10g", value);
+            args.push_back(text);
+        }
+        args.push_back("--csv");
+        if (si) args.push_back("--si");
+        const Outcome result = run(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const Csv csv = read_csv(result.out);
+        ASSERT_EQ(csv.cells.size(), states.size() - first);
+        for (std::size_t i = first; i < states.size(); ++i) {
+            SCOPED_TRACE(states[i].celsius);
+            const std::vector<std::string>& cells = csv.cells[i - first];
+            EXPECT_EQ(cells[byPressure ? 1 : 0], args[i - first + 1]) << "the input as typed";
+            expect_agrees(cells, states[i], si ? SI_COLUMNS : US_COLUMNS);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SteampropsCommand, HelpAndVersionGoToStandardOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;
+    };
+    const Case kCases[] = {
+        {{"--help"},
+         {"Usage: steamprops", "-p,--pressure", "-t,--temperature", "--pressure-range",
+          "--temperature-range", "--si", "--csv", "--density", "--fit",
+          "Digits:", "Example:", "steamprops -p 14.696 100 --csv"}},
+        {{"-h"}, {"Usage: steamprops"}},
+        {{"--version"}, {"steamprops 0."}},
+        {{"-p", "14.696", "--help"}, {"Usage: steamprops"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        for (const std::string& text : c.shown) {
+            EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+        }
+    }
+}
+
+TEST(SteampropsCommand, RefusesCommandLinesItCannotTake) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // the part of the message that names the fault
+    };
+    const Case kCases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-p", "14.696", "--bogus"}, "--bogus"},
+        {{"-p", "14.7psia"}, "14.7psia"},
+        {{"-p", "1,5"}, "1,5"},
+        {{"-p", "14.696", "1,5"}, "1,5"},
+        {{"-t", "nan"}, "nan"},
+        {{"-t", "inf"}, "inf"},
+        {{"-t", ""}, "not a finite number"},
+        {{"-p"}, "--pressure"},
+        {{"-p", "14.696", "extra", "--si"}, "extra"},
+        {{"--si"}, "no lookup"},
+        {{"--csv", "--density"}, "no lookup"},
+        {{"-p", "14.696", "-t", "212"}, "at most 1"},
+        {{"-p", "14.696", "--pressure-range", "1:2:1"}, "at most 1"},
+        {{"-t", "212", "--fit"}, "--fit"},
+        {{"--temperature-range", "40:50:1", "--fit"}, "--fit"},
+        {{"--pressure-range", "1:2"}, "START:STOP:STEP"},
+        {{"--pressure-range", "1:2:3:4"}, "START:STOP:STEP"},
+        {{"--pressure-range", "1:x:1"}, "'x'"},
+        {{"--pressure-range", "1:2:1psia"}, "'1psia'"},
+        {{"--pressure-range", "1:2:0"}, "step"},
+        {{"--pressure-range", "1:2:-1"}, "step"},
+        {{"--temperature-range", "200:100:10"}, "below its start"},
+        {{"--temperature-range", "40:140.001:0.001"}, "more than 100000 rows"},
+        {{"--temperature-range", "0:1e300:1e-300"}, "more than 100000 rows"},
+        {{"--pressure-range", "1:2:1", "--pressure-range", "3:4:1"}, "--pressure-range"},
+    };
+    for (const Case& c : kCases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Run with --help"), std::string::npos) << result.err;
+    }
+}
+
+TEST(SteampropsCommand, SiRowsAgreeWithIapws95) { expect_rows_agree(true); }
+
+TEST(SteampropsCommand, UsCustomaryRowsAgreeWithIapws95) { expect_rows_agree(false); }
+
+TEST(SteampropsCommand, PrintsItsDigitsAndUnits) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* header;
+        const char* row;
+    };
+    const Case kCases[] = {
+        {{"-t", "212"},
+         "T (deg F),p (psia),hf (Btu/lb),hg (Btu/lb),hfg (Btu/lb),sf (Btu/(lb R)),sg (Btu/(lb R)),"
+         "vf (ft3/lb),vg (ft3/lb)",
+         "212,14.709,180.2,1150.4,970.2,0.3122,1.7566,0.01671,26.78"},
+        {{"-p", "14.696"},
+         "T (deg F),p (psia),hf (Btu/lb),hg (Btu/lb),hfg (Btu/lb),sf (Btu/(lb R)),sg (Btu/(lb R)),"
+         "vf (ft3/lb),vg (ft3/lb)",
+         "211.954,14.696,180.2,1150.4,970.2,0.3122,1.7567,0.01671,26.81"},
+        {{"-t", "100", "--si"},
+         "T (deg C),p (kPa),hf (kJ/kg),hg (kJ/kg),hfg (kJ/kg),sf (kJ/(kg K)),sg (kJ/(kg K)),"
+         "vf (m3/kg),vg (m3/kg)",
+         "100,101.42,419.2,2675.8,2256.6,1.307,7.355,0.001043,1.672"},
+        {{"-t", "100", "--si", "--density"},
+         "T (deg C),p (kPa),hf (kJ/kg),hg (kJ/kg),hfg (kJ/kg),sf (kJ/(kg K)),sg (kJ/(kg K)),"
+         "rhof (kg/m3),rhog (kg/m3)",
+         "100,101.42,419.2,2675.8,2256.6,1.307,7.355,958.3,0.5981"},
+        {{"-t", "32.018", "--density"},
+         "T (deg F),p (psia),hf (Btu/lb),hg (Btu/lb),hfg (Btu/lb),sf (Btu/(lb R)),sg (Btu/(lb R)),"
+         "rhof (lb/ft3),rhog (lb/ft3)",
+         "32.018,0.088713,0.0,1075.0,1075.0,0.0000,2.1864,62.41,0.0003030"},
+        {{"-p", "22064", "--si"},
+         "T (deg C),p (kPa),hf (kJ/kg),hg (kJ/kg),hfg (kJ/kg),sf (kJ/(kg K)),sg (kJ/(kg K)),"
+         "vf (m3/kg),vg (m3/kg)",
+         "373.946,22064,2086.6,2086.6,0.0,4.410,4.410,0.003106,0.003106"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.push_back("--csv");
+        const Outcome result = run(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, std::string(c.header) + "\n" + c.row + "\n");
+    }
+}
+
+TEST(SteampropsCommand, AlignedTableHoldsTheCsvRows) {
+    const std::vector<std::string> lookup = {"-p", "1", "101.325", "1000", "22000", "--si"};
+    const Outcome table = run(lookup);
+    std::vector<std::string> csvArgs = lookup;
+    csvArgs.push_back("--csv");
+    const Outcome csvRun = run(csvArgs);
+    ASSERT_EQ(table.status, 0) << table.err;
+    ASSERT_EQ(csvRun.status, 0) << csvRun.err;
+    const Csv csv = read_csv(csvRun.out);
+    const std::vector<std::string> lines = lines_of(table.out);
+    ASSERT_EQ(lines.size(), csv.cells.size() + 2);  // header, rule, rows
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].size(), lines[0].size()) << "every line as wide as the header";
+        if (i < 2) continue;
+        std::vector<std::string> words;
+        for (const std::string& w : split(lines[i], ' ')) {
+            if (!w.empty()) words.push_back(w);
+        }
+        EXPECT_EQ(words, csv.cells[i - 2]);
+    }
+    for (const std::string& cell : csv.header) {
+        EXPECT_NE(lines[0].find(cell), std::string::npos) << cell;
+    }
+    EXPECT_EQ(lines[1].find_first_not_of("- "), std::string::npos) << "a rule of dashes";
+}
+
+TEST(SteampropsCommand, InputColumnShowsTheValueAsTyped) {
+    const Outcome result = run({"-p", "14.696", "+14.696", "1.4696e1", "14.6960", "--csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Csv csv = read_csv(result.out);
+    ASSERT_EQ(csv.cells.size(), 4u);
+    const char* typed[] = {"14.696", "+14.696", "1.4696e1", "14.6960"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(csv.cells[i][1], typed[i]);
+        std::vector<std::string> rest(csv.cells[i].begin() + 2, csv.cells[i].end());
+        std::vector<std::string> first(csv.cells[0].begin() + 2, csv.cells[0].end());
+        EXPECT_EQ(csv.cells[i][0], csv.cells[0][0]) << "one state, however it is typed";
+        EXPECT_EQ(rest, first);
+    }
+}
+
+TEST(SteampropsCommand, RangeStepsFromStartToStop) {
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t rows;
+        const char* first;
+        const char* last;
+    };
+    const Case kCases[] = {
+        // (0.31 - 0.01) / 0.1 is 2.9999999999999996 in doubles: STOP still counts.
+        {{"--temperature-range", "0.01:0.31:0.1", "--si"}, 4, "0.01", "0.31"},
+        {{"--temperature-range", "40:100:7"}, 9, "40", "96"},
+        {{"--temperature-range", "212:212:5"}, 1, "212", "212"},
+        {{"--temperature-range", "100:200:0.5"}, 201, "100.0", "200.0"},
+        {{"--temperature-range", "1e2:2e2:25"}, 5, "100", "200"},
+        {{"--pressure-range", "1:3200:0.5"}, 6399, "1.0", "3200.0"},
+        {{"--pressure-range", "1:22064:1", "--si"}, 22064, "1", "22064"},
+        {{"--temperature-range", "0.01:100.00:0.01", "--si"}, 10000, "0.01", "100.00"},
+        // The most rows a range may have.
+        {{"--temperature-range", "40:139.999:0.001"}, 100000, "40.000", "139.999"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.push_back("--csv");
+        const Outcome result = run(args);
+        EXPECT_EQ(result.status, 0) << result.err.substr(0, 500);
+        const Csv csv = read_csv(result.out);
+        ASSERT_EQ(csv.cells.size(), c.rows);
+        const int input = c.args[0] == "--pressure-range" ? 1 : 0;
+        EXPECT_EQ(csv.cells.front()[input], c.first);
+        EXPECT_EQ(csv.cells.back()[input], c.last);
+        // Evenly stepped: each row's input a step above the one before.
+        const double step = number(split(c.args[1], ':')[2]);
+        for (std::size_t i = 1; i < csv.rows.size(); ++i) {
+            ASSERT_NEAR(csv.rows[i][input] - csv.rows[i - 1][input], step, 1e-9 * (1 + step))
+                << csv.cells[i][input];
+        }
+    }
+}
+
+TEST(SteampropsCommand, RefusesValuesOffTheCurveAndPrintsTheOthers) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> printed;  // the input column of the rows printed
+        std::vector<std::string> refused;  // a message each, in this order
+        const char* range;                 // as every message states it
+    };
+    const Case kCases[] = {
+        {{"-p", "0.05", "14.696", "5000", "-1e300", "1e300"},
+         {"14.696"},
+         {"0.05 psia", "5000 psia", "-1e300 psia", "1e300 psia"},
+         "from 0.08871336 psia (triple point) to 3200.113 psia (critical point)"},
+        {{"-p", "0.08871336", "3200.113", "0.08871335", "3200.114"},
+         {"0.08871336", "3200.113"},
+         {"0.08871335 psia", "3200.114 psia"},
+         "from 0.08871336 psia"},
+        {{"-p", "0.6116571", "22064", "0.611657", "22064.001", "--si"},
+         {"0.6116571", "22064"},
+         {"0.611657 kPa", "22064.001 kPa"},
+         "from 0.6116571 kPa (triple point) to 22064 kPa (critical point)"},
+        {{"-t", "32", "32.018", "705.1028", "705.1029", "-459.67"},
+         {"32.018", "705.1028"},
+         {"32 deg F", "705.1029 deg F", "-459.67 deg F"},
+         "from 32.018 deg F (triple point) to 705.1028 deg F (critical point)"},
+        {{"-t", "0", "0.01", "373.946", "373.947", "--si"},
+         {"0.01", "373.946"},
+         {"0 deg C", "373.947 deg C"},
+         "from 0.01 deg C (triple point) to 373.946 deg C (critical point)"},
+        {{"--temperature-range", "0:400:100", "--si"},
+         {"100", "200", "300"},
+         {"0 deg C", "400 deg C"},
+         "to 373.946 deg C"},
+        {{"-p", "0.0890531", "0.08905317", "0.0890532", "3200.113", "3200.114", "--fit"},
+         {"0.0890532", "3200.113"},
+         {"0.0890531 psia", "0.08905317 psia", "3200.114 psia"},
+         "the fit covers above 0.08905317 psia up to 3200.113 psia (critical point)"},
+        {{"-p", "0.614", "0.61400001", "22064", "22064.01", "--fit", "--si"},
+         {"0.61400001", "22064"},
+         {"0.614 kPa", "22064.01 kPa"},
+         "above 0.614 kPa up to 22064 kPa"},
+    };
+    for (const Case& c : kCases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        std::vector<std::string> args = c.args;
+        args.push_back("--csv");
+        const Outcome result = run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_FALSE(mentions_nan_or_inf(result.out)) << result.out;
+        const Csv csv = read_csv(result.out);
+        const int input = c.args[0] == "-p" ? 1 : 0;
+        std::vector<std::string> printed;
+        for (const auto& cells : csv.cells) printed.push_back(cells[input]);
+        EXPECT_EQ(printed, c.printed);
+        const std::vector<std::string> messages = lines_of(result.err);
+        ASSERT_EQ(messages.size(), c.refused.size()) << result.err;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_NE(messages[i].find(" " + c.refused[i] + " is refused"), std::string::npos)
+                << messages[i];
+            EXPECT_NE(messages[i].find(c.range), std::string::npos) << messages[i];
+            EXPECT_FALSE(mentions_nan_or_inf(messages[i].substr(messages[i].find(" is refused"))))
+                << messages[i];
+        }
+    }
+}
+
+// The dialogue prints 211.604291 deg F for 14.696 psia and 327.733000 deg F
+// for 100 psia (tests/steamtable/transcripts): --fit shows those, the curve
+// its own.
+TEST(SteampropsCommand, FitGivesTheDialoguesTemperature) {
+    struct Case {
+        const char* psia;
+        const char* fit;
+        const char* curve;
+    };
+    constexpr Case kCases[] = {
+        {"14.696", "211.604", "211.954"},
+        {"100", "327.733", "327.806"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.psia);
+        for (bool fit : {true, false}) {
+            std::vector<std::string> args = {"-p", c.psia, "--csv"};
+            if (fit) args.push_back("--fit");
+            const Outcome result = run(args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            const Csv csv = read_csv(result.out);
+            ASSERT_EQ(csv.cells.size(), 1u);
+            EXPECT_EQ(csv.cells[0][0], fit ? c.fit : c.curve);
+            EXPECT_EQ(csv.cells[0][1], c.psia) << "the pressure as typed";
+        }
+    }
+    // The enthalpies are those at the fit's temperature: the same as a
+    // temperature lookup of it.
+    const Outcome byFit = run({"-p", "14.696", "--fit", "--csv"});
+    const Outcome byTemperature = run({"-t", "211.604291", "--csv"});
+    const Csv fit = read_csv(byFit.out);
+    const Csv temperature = read_csv(byTemperature.out);
+    ASSERT_EQ(fit.cells.size(), 1u);
+    ASSERT_EQ(temperature.cells.size(), 1u);
+    for (int column = 2; column < 9; ++column) {
+        EXPECT_EQ(fit.cells[0][column], temperature.cells[0][column]) << fit.header[column];
+    }
+}
+
+TEST(SteampropsCommand, SaysWhenTheTableCannotBeWritten) {
+    const Outcome result = run({"-p", "14.696"}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+}
+
+// In-process, the table and the refusals go to the streams given.
+TEST(SteampropsCommand, WritesToTheStreamsItIsGiven) {
+    char* outText = nullptr;
+    std::size_t outSize = 0;
+    char* errText = nullptr;
+    std::size_t errSize = 0;
+    std::FILE* out = open_memstream(&outText, &outSize);
+    std::FILE* err = open_memstream(&errText, &errSize);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(err, nullptr);
+    std::string words[] = {"steamprops", "-p", "14.696", "5000", "--csv"};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(),
+                    words[3].data(), words[4].data(), nullptr};
+    const int status = steamprops_command(5, argv, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    const std::string outString(outText, outSize);
+    const std::string errString(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+    EXPECT_EQ(status, 1);
+    const Csv csv = read_csv(outString);
+    ASSERT_EQ(csv.cells.size(), 1u);
+    EXPECT_EQ(csv.cells[0][0], "211.954");
+    EXPECT_EQ(lines_of(errString).size(), 1u);
+    EXPECT_NE(errString.find("5000 psia is refused"), std::string::npos) << errString;
+}

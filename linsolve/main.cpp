@@ -1,9 +1,12 @@
 #include <cstdio>
 
+#include "linsolve/command.h"
 #include "linsolve/dialogue.h"
 
-// linsolve: linear systems of up to 20 unknowns at the console.
-int main() {
+// linsolve: without arguments, linear systems of up to 20 unknowns at the
+// console; with arguments, the command line that solves a system in a file.
+int main(int argc, char** argv) {
+    if (argc > 1) return linsolve_command(argc, argv);
     Console io{stdin, stdout};
     return linsolve_dialogue(io);
 }

@@ -5,7 +5,7 @@
 #   tools/install-deps.sh test   the above, GoogleTest/GoogleMock, Google Benchmark
 #   tools/install-deps.sh fuzz   the above, clang and its fuzzing runtime
 set -e
-build="cmake ninja-build g++ make libcli11-dev"
+build="cmake ninja-build g++ make libcli11-dev libopenblas-dev liblapack-dev"
 case "${1:-test}" in
     demo) packages="$build" ;;
     test) packages="$build libgtest-dev libgmock-dev libbenchmark-dev" ;;

@@ -16,7 +16,7 @@ namespace {
 constexpr double LOWEST_TEMPERATURE = 32.0;  // deg F
 constexpr const char* PRESSURE_RANGE =
     "No saturated state: the table covers pressures above 0.08905 psia up to the critical "
-    "pressure, 3200.108 psia.\n";
+    "pressure, 3200.1127 psia.\n";
 constexpr const char* TEMPERATURE_RANGE =
     "No saturated state: the table covers temperatures from 32 deg F up to the critical "
     "temperature, 705.1028 deg F.\n";

@@ -4,7 +4,7 @@
 # Both first install the Debian packages they need when missing
 # (tools/install-deps.sh). Build trees and flags come from CMakePresets.json:
 # build/ (presets default and ci) and build-asan/ (sanitize, ci-sanitize).
-#   make install PREFIX=/usr/local   the programs and the font into PREFIX
+#   make install PREFIX=/usr/local   the programs, their man pages and the font into PREFIX
 #   make test PRESET=ci              what CI runs: warnings are errors
 
 PRESET          ?= default
@@ -37,7 +37,7 @@ test-sanitize:
 install:
 	@tools/install-deps.sh demo
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j $(JOBS) --target surfplot steamprops evapdesign linsolve
+	cmake --build --preset $(PRESET) -j $(JOBS) --target programs
 	cmake --install build --prefix $(PREFIX)
 
 clean:

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "demo/fontfile.h"
 #include "demo/frame.h"
@@ -51,12 +52,15 @@ void print_banner_line(const char* left, const char* right) {
     std::printf("%s\n", line);
 }
 
-// The font from the first place that has it: the working directory, beside
-// the executable, then the installed share directory.
+// The font from the first place that has a usable one: the working directory,
+// beside the executable, then the installed share directory. When none has,
+// standard error names each place and what is wrong there; what standard
+// output holds so far goes out first, so a terminal shows the two in order.
 int load_font() {
-    for (const std::string& path : FontFileCandidates(CurrentExecutablePath())) {
-        if (kovText_LoadFont(path.c_str())) return 1;
-    }
+    std::vector<std::string> faults;
+    if (LoadFirstUsableFont(FontFileCandidates(CurrentExecutablePath()), faults)) return 1;
+    std::fflush(stdout);
+    for (const std::string& fault : faults) std::fprintf(stderr, "kovQelplot: %s\n", fault.c_str());
     return 0;
 }
 
@@ -157,9 +161,15 @@ int main() {
     int status = 0;
     if (RenderMandelbrotSurface(kImageWidth, kImageHeight, kBitsPerPixel, buffer) == 0) {
         status = 1;  // the timer or the font could not be opened; already reported
-    } else if (kovBMP_Save(kImageName, kImageWidth, kImageHeight, buffer) != 0) {
-        std::fprintf(stderr, "kovQelplot: Cannot write the picture: %s\n", kovBMP_FailureReason());
-        status = 1;
+    } else {
+        // The banner and the statistics go out before the long write, so a
+        // signal that ends the program during it does not take them along.
+        std::fflush(stdout);
+        if (kovBMP_Save(kImageName, kImageWidth, kImageHeight, buffer) != 0) {
+            std::fprintf(stderr, "kovQelplot: Cannot write the picture: %s\n",
+                         kovBMP_FailureReason());
+            status = 1;
+        }
     }
     kovMemory_Free(buffer);
     return status;

@@ -1,25 +1,22 @@
 #include "plot/bmp.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "plot/canvas.h"
 #include "plot/internal.h"
 #include "plot/memory.h"
+#include "plot/replace_file.h"
 
 namespace {
 
 struct BmpState {
-    std::string failureReason;  // why the last failed write failed
+    char failureReason[PATH_MAX + 256] = {};  // why the last failed write failed
 };
 BmpState bmp;
 
@@ -39,19 +36,13 @@ std::int64_t padded_row_bytes(std::int64_t width) {
     return bytes < 0 ? bytes : (bytes + 3) / 4 * 4;
 }
 
-int fail(const std::string& what, const std::string& path, int error) {
-    bmp.failureReason = what + " '" + path + "': " + std::strerror(error);
-    return -1;
-}
-
-bool write_all(std::FILE* file, const void* data, std::size_t bytes) {
-    return bytes == 0 || std::fwrite(data, 1, bytes, file) == bytes;
-}
-
 // The pixel rows in the file's order go through a staging block of whole rows
 // at a time, converted on the way when asked: large writes without a second
 // image-sized buffer and without touching the canvas.
 constexpr std::size_t kStagingBytes = std::size_t{1} << 20;  // bytes, about
+
+// The hidden name of a picture being written, where the system gives it one.
+constexpr const char* kTemporaryPrefix = ".kovBMP-";
 
 enum class ByteOrder { kAsStored, kSwapRedBlue };
 
@@ -66,119 +57,71 @@ void copy_swapped(unsigned char* dst, const unsigned char* src, std::size_t coun
     }
 }
 
-// Header, then every canvas row padded to 4 bytes. True when all was handed to
-// the stream without error; the caller still checks the close.
-bool write_image(std::FILE* file, const unsigned char* header, const unsigned char* pixels,
-                 ByteOrder order) {
+// Header, then every canvas row padded to 4 bytes, into the open
+// replacement. staging holds rowsPerBlock padded rows (zero padding), or is
+// null when the rows go out as they are stored. True when all was written.
+bool write_image(const unsigned char* header, const unsigned char* pixels, ByteOrder order,
+                 unsigned char* staging, std::size_t rowsPerBlock) {
     const Canvas& c = plot_internal::canvas();
-    if (!write_all(file, header, kBmpHeaderBytes)) return false;
+    if (kovReplace_Write(header, kBmpHeaderBytes) != 0) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(c.width) * c.bytesPerPixel;
     const std::size_t paddedBytes = static_cast<std::size_t>(padded_row_bytes(c.width));
     const std::size_t rows = static_cast<std::size_t>(c.height);
-    if (order == ByteOrder::kAsStored && paddedBytes == rowBytes) {
-        // Already in file order and unpadded: the buffer is the data.
-        if (!write_all(file, pixels, rowBytes * rows)) return false;
-        return std::fflush(file) == 0 && std::ferror(file) == 0;
-    }
-    if (rowBytes > 0 && rows > 0) {
-        const std::size_t rowsPerBlock = std::max<std::size_t>(1, kStagingBytes / paddedBytes);
-        const std::size_t stagingBytes = rowsPerBlock * paddedBytes;
-        auto* staging = static_cast<unsigned char*>(
-            kovMemory_Calloc(static_cast<int>(stagingBytes)));  // zero: the padding
-        bool written = true;
-        for (std::size_t row = 0; row < rows && written; row += rowsPerBlock) {
-            const std::size_t count = std::min(rowsPerBlock, rows - row);
-            for (std::size_t k = 0; k < count; ++k) {
-                const unsigned char* src = pixels + (row + k) * rowBytes;
-                unsigned char* dst = staging + k * paddedBytes;
-                if (order == ByteOrder::kSwapRedBlue) {
-                    copy_swapped(dst, src, rowBytes / 3);
-                } else {
-                    std::memcpy(dst, src, rowBytes);
-                }
+    if (staging == nullptr) return kovReplace_Write(pixels, rowBytes * rows) == 0;
+    for (std::size_t row = 0; row < rows; row += rowsPerBlock) {
+        const std::size_t count = std::min(rowsPerBlock, rows - row);
+        for (std::size_t k = 0; k < count; ++k) {
+            const unsigned char* src = pixels + (row + k) * rowBytes;
+            unsigned char* dst = staging + k * paddedBytes;
+            if (order == ByteOrder::kSwapRedBlue) {
+                copy_swapped(dst, src, rowBytes / 3);
+            } else {
+                std::memcpy(dst, src, rowBytes);
             }
-            written = write_all(file, staging, count * paddedBytes);
         }
-        kovMemory_Free(staging);
-        if (!written) return false;
+        if (kovReplace_Write(staging, count * paddedBytes) != 0) return false;
     }
-    return std::fflush(file) == 0 && std::ferror(file) == 0;
+    return true;
 }
 
-// Writes straight into an existing target that is not a regular file (a
-// device such as /dev/null), where a rename cannot take its place.
-int write_in_place(const std::string& path, const unsigned char* header,
-                   const unsigned char* pixels, ByteOrder order) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return fail("cannot create", path, errno);
-    const bool written = write_image(file, header, pixels, order);
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written) return fail("cannot write", path, error);
-    if (!closed) return fail("cannot write", path, errno);
-    return 0;
-}
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Where the target is a symbolic link, the picture replaces the file it names.
-std::string resolve_link(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-}
-
-// kovBMP_WriteFile, with the pixel rows taken as stored or converted on the way.
+// kovBMP_WriteFile, with the pixel rows taken as stored or converted on the
+// way. The staging block is allocated before the file is created, so running
+// out of memory ends the program without a file left behind.
 int write_file(const char* name, const unsigned char* header, const unsigned char* pixels,
                ByteOrder order) {
-    const std::string target = resolve_link(std::string(name) + ".bmp");
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return write_in_place(target, header, pixels, order);
+    const std::string target = std::string(name) + ".bmp";
+    const Canvas& c = plot_internal::canvas();
+    const std::size_t rowBytes = static_cast<std::size_t>(c.width) * c.bytesPerPixel;
+    const std::size_t paddedBytes = static_cast<std::size_t>(padded_row_bytes(c.width));
+    const std::size_t rows = static_cast<std::size_t>(c.height);
+    unsigned char* staging = nullptr;
+    std::size_t rowsPerBlock = 0;
+    const bool asStored = order == ByteOrder::kAsStored && paddedBytes == rowBytes;
+    if (!asStored && rowBytes > 0 && rows > 0) {
+        rowsPerBlock = std::max<std::size_t>(1, kStagingBytes / paddedBytes);
+        staging = static_cast<unsigned char*>(
+            kovMemory_Calloc(static_cast<int>(rowsPerBlock * paddedBytes)));  // zero: the padding
     }
-    // A temporary file in the target's folder, so that the rename stays on one
-    // file system and replaces the target in one step.
-    std::string temporary = folder_of(target) + "/.kovBMP-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return fail("cannot create", target, errno);
-    const mode_t mask = umask(0);  // the mode a plain create would give
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        return fail("cannot create", target, error);
+    int result = kovReplace_Open(target.c_str(), kTemporaryPrefix);
+    if (result == 0) {
+        if (write_image(header, pixels, order, staging, rowsPerBlock)) {
+            result = kovReplace_Commit();
+        } else {
+            kovReplace_Abandon();
+            result = -1;
+        }
     }
-    const bool written = write_image(file, header, pixels, order);
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written && !closed) error = errno;
-    if (!written || !closed) {
-        unlink(temporary.c_str());
-        return fail("cannot write", target, error);
+    if (staging != nullptr) kovMemory_Free(staging);
+    if (result != 0) {
+        std::snprintf(bmp.failureReason, sizeof bmp.failureReason, "%s",
+                      kovReplace_FailureReason());
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-        unlink(temporary.c_str());
-        return fail("cannot replace", target, error);
-    }
-    return 0;
+    return result;
 }
 
 }  // namespace
 
-const char* kovBMP_FailureReason() { return bmp.failureReason.c_str(); }
+const char* kovBMP_FailureReason() { return bmp.failureReason; }
 
 int kovBMP_BuildHeader(int width, int height, unsigned char* destination) {
     if (destination == nullptr) return kBmpHeaderBytes;

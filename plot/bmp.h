@@ -8,10 +8,13 @@
 constexpr int kBmpHeaderBytes = 56;  // bytes before the pixel data
 
 // Writes "<name>.bmp" from the canvas buffer; width and height must be the
-// canvas's own. The file appears complete or not at all: it is written beside
-// the target under a temporary name and renamed over it only when every byte
-// was written. The buffer is left exactly as it was. Returns 0, or -1 when the
-// file cannot be created or written (reason in kovBMP_FailureReason()).
+// canvas's own. The file appears complete or not at all, and nothing of a
+// failed or interrupted write stays behind: the picture is written beside the
+// target as a file of its own and put in its place only when every byte was
+// written (plot/replace_file.h has the rules: permission bits kept, symbolic
+// links followed, a device written in place, SIGXFSZ ignored meanwhile). The
+// buffer is left exactly as it was. Returns 0, or -1 when the file cannot be
+// created or written (reason in kovBMP_FailureReason()).
 int kovBMP_Save(const char* name, int width, int height, unsigned char* pixels);
 
 // Fills 56 header bytes at destination for an image of width x height pixels

@@ -5,7 +5,8 @@
 # picture:    font copied in; banner, one frame, statistics box, BMP header, and
 #             the SHA-256 of the BMP outside the caption rows 40-191 against GOLDEN.
 # nofont:     a copy of the program alone in the folder (no font beside it
-#             either): the font message, a box with 0 frames, status 1, no picture.
+#             either): a line per place looked in on standard error, the font
+#             message, a box with 0 frames, status 1, no picture.
 # unwritable: the picture and the report file names are taken by folders: the
 #             report's and the picture's failures on standard error, status 1.
 
@@ -113,7 +114,14 @@ if(MODE STREQUAL "picture")
     expect_equal("SHA-256 outside the caption rows" "${hash}" "${GOLDEN}")
 elseif(MODE STREQUAL "nofont")
     expect_equal("exit status" "${status}" "1")
-    expect_equal("standard error" "${err}" "")
+    # Each place the font is looked for, in order, and why it does not serve.
+    file(REAL_PATH ${WORKDIR} real_workdir)
+    set(missing "cannot be opened: No such file or directory")
+    string(CONCAT expected_err
+           "kovQelplot: ./kovMSDOS.fon ${missing}\n"
+           "kovQelplot: ${real_workdir}/kovMSDOS.fon ${missing}\n"
+           "kovQelplot: ${real_workdir}/../share/kovtools/kovMSDOS.fon ${missing}\n")
+    expect_equal("standard error" "${err}" "${expected_err}")
     set(message "kovQelplot: Cannot open font set.\n")
     string(LENGTH "${message}" message_length)
     string(SUBSTRING "${rest}" 0 ${message_length} printed_message)

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "plot/canvas.h"
+#include "plot/replace_file.h"
+#include "plot/testing.h"
 #include "plot_test_support.h"
 
 namespace {
@@ -303,6 +307,242 @@ TEST(KovBMPSave, FailedWriteKeepsThePreviousFile) {
         << kovBMP_FailureReason();
     EXPECT_EQ(read_file(base + ".bmp"), previous);
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"picture.bmp"}));
+}
+
+// Every name under folder, folders and links included, relative to it.
+std::vector<std::string> tree_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int mode_of(const fs::path& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+// Replacing a picture keeps its permission bits, whatever the umask; a new
+// picture gets those of a plain create, 0666 less the umask.
+struct ModeCase {
+    int earlier;  // the earlier picture's bits, or -1 for none
+    mode_t umask;
+    int expected;
+};
+
+const ModeCase kModes[] = {
+    {0600, 022, 0600}, {0640, 022, 0640}, {0604, 077, 0604}, {0444, 022, 0444},
+    {0755, 022, 0755}, {0666, 077, 0666}, {-1, 022, 0644},   {-1, 077, 0600},
+};
+
+TEST(KovBMPSave, ReplacementKeepsThePermissionBits) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    const std::string base = (folder / "picture").string();
+    for (const ModeCase& m : kModes) {
+        SCOPED_TRACE(testing::Message() << std::oct << m.earlier << " under umask " << m.umask);
+        fs::remove(base + ".bmp");
+        if (m.earlier >= 0) {
+            std::ofstream(base + ".bmp") << "earlier";
+            chmod((base + ".bmp").c_str(), static_cast<mode_t>(m.earlier));
+        }
+        const mode_t saved = umask(m.umask);
+        const int result = kovBMP_Save(base.c_str(), c.width, c.height, c.pixels());
+        umask(saved);
+        ASSERT_EQ(result, 0) << kovBMP_FailureReason();
+        EXPECT_EQ(mode_of(base + ".bmp"), m.expected);
+        EXPECT_EQ(read_file(base + ".bmp").size(), 56u + 12 * 5);  // 4 x 5 pixels
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"picture.bmp"});
+    }
+}
+
+// Where the program may set them (as root), the owner and group stay too.
+TEST(KovBMPSave, ReplacementKeepsOwnerAndGroupWhereAllowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    const std::string base = (folder / "picture").string();
+    std::ofstream(base + ".bmp") << "earlier";
+    ASSERT_EQ(chown((base + ".bmp").c_str(), 65534, 65534), 0);
+    chmod((base + ".bmp").c_str(), 0640);
+    ASSERT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), 0);
+    struct stat info;
+    ASSERT_EQ(stat((base + ".bmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A symbolic link named like the picture stays a link; the file at the end of
+// its chain is what gets replaced, in its own folder, keeping its bits. A
+// link to a missing file gets that file created.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name in the folder -> link text
+    const char* replaced;                                    // the file that receives the picture
+    bool existed;  // it held an earlier picture (mode 0640)
+};
+
+const LinkCase kLinks[] = {
+    {"SameFolder", {{"picture.bmp", "real.bmp"}}, "real.bmp", true},
+    {"OtherFolder", {{"picture.bmp", "one/real.bmp"}}, "one/real.bmp", true},
+    {"Absolute", {{"picture.bmp", "<folder>/two/real.bmp"}}, "two/real.bmp", true},
+    {"Chain",
+     {{"picture.bmp", "one/link.bmp"}, {"one/link.bmp", "../two/real.bmp"}},
+     "two/real.bmp",
+     true},
+    {"Dangling", {{"picture.bmp", "one/new.bmp"}}, "one/new.bmp", false},
+};
+
+TEST(KovBMPSave, SymbolicLinkKeepsItsPlaceAndItsTargetIsReplaced) {
+    plot_test::TestCanvas c = paint(kPictures[1]);
+    const Bytes expected = expected_data(kPictures[1]);
+    for (const LinkCase& l : kLinks) {
+        SCOPED_TRACE(l.name);
+        const fs::path folder = fresh_folder() / l.name;
+        fs::create_directories(folder / "one");
+        fs::create_directories(folder / "two");
+        for (const auto& [name, text] : l.links) {
+            std::string resolved = text;
+            if (resolved.rfind("<folder>", 0) == 0) {
+                resolved = fs::absolute(folder).string() + resolved.substr(8);
+            }
+            fs::create_symlink(resolved, folder / name);
+        }
+        if (l.existed) {
+            std::ofstream(folder / l.replaced) << "earlier";
+            chmod((folder / l.replaced).c_str(), 0640);
+        }
+        std::vector<std::string> before = tree_of(folder);
+        if (!l.existed) before.push_back(l.replaced);
+        std::sort(before.begin(), before.end());
+
+        const std::string base = (folder / "picture").string();
+        ASSERT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), 0)
+            << kovBMP_FailureReason();
+        for (const auto& [name, text] : l.links) {
+            EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+        }
+        const Bytes file = read_file(folder / l.replaced);
+        ASSERT_EQ(file.size(), kBmpHeaderBytes + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + kBmpHeaderBytes));
+        if (l.existed) {
+            EXPECT_EQ(mode_of(folder / l.replaced), 0640);
+        }
+        EXPECT_EQ(tree_of(folder), before);  // no other name anywhere
+    }
+}
+
+// A link chain that comes back on itself is refused before anything is
+// written; the links stay.
+TEST(KovBMPSave, LinkLoopGivesMinusOneAndLeavesTheLinks) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    fs::create_symlink("other.bmp", folder / "picture.bmp");
+    fs::create_symlink("picture.bmp", folder / "other.bmp");
+    const std::string base = (folder / "picture").string();
+    EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), -1);
+    EXPECT_NE(std::strstr(kovBMP_FailureReason(), "Too many levels of symbolic links"), nullptr)
+        << kovBMP_FailureReason();
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"other.bmp", "picture.bmp"}));
+    EXPECT_EQ(fs::read_symlink(folder / "picture.bmp"), "other.bmp");
+}
+
+// In a sticky folder that everyone may write (such as /tmp) a link that
+// neither the caller nor the folder's owner made is not followed, as the
+// kernel refuses it to a plain open: another user cannot aim the picture at
+// the caller's files.
+TEST(KovBMPSave, ForeignLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    const fs::path shared = folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string own = "the caller's file";
+    std::ofstream(folder / "own.txt") << own;
+    fs::create_symlink(fs::absolute(folder / "own.txt"), shared / "picture.bmp");
+    ASSERT_EQ(lchown((shared / "picture.bmp").c_str(), 65534, 65534), 0);
+    const std::string base = (shared / "picture").string();
+    EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), -1);
+    EXPECT_NE(std::strstr(kovBMP_FailureReason(), "Permission denied"), nullptr)
+        << kovBMP_FailureReason();
+    EXPECT_EQ(read_file(folder / "own.txt"), Bytes(own.begin(), own.end()));
+    EXPECT_EQ(names_in(shared), std::vector<std::string>{"picture.bmp"});
+
+    // The same link made by the folder's owner is followed.
+    ASSERT_EQ(lchown((shared / "picture.bmp").c_str(), 0, 0), 0);
+    EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), 0);
+    EXPECT_EQ(read_file(folder / "own.txt").size(), 56u + 12 * 5);
+}
+
+// A named pipe named like the picture is written in place, like a device;
+// with no reader it fails at once instead of waiting for one.
+TEST(KovBMPSaveDeathTest, NamedPipeWithoutReaderFailsAtOnce) {
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[0]);
+    ASSERT_EQ(mkfifo((folder / "pipe.bmp").c_str(), 0644), 0);
+    const std::string base = (folder / "pipe").string();
+    const auto save = [&] {
+        alarm(10);  // seconds: a save that waits is ended by SIGALRM
+        const int result = kovBMP_Save(base.c_str(), c.width, c.height, c.pixels());
+        const bool saysWhy = std::strstr(kovBMP_FailureReason(), "No such device or address");
+        _exit(result == -1 && saysWhy ? 0 : 1);
+    };
+    EXPECT_EXIT(save(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.bmp"));
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"pipe.bmp"});
+}
+
+// With SIGXFSZ at its default action a write past the file-size limit would
+// end the program; the save ignores it meanwhile and fails with the reason.
+// Both kinds of new file (unnamed, and the named one) leave nothing behind.
+TEST(KovBMPSaveDeathTest, FileSizeLimitFailsWithoutEndingTheProgram) {
+    for (int named : {0, 1}) {
+        SCOPED_TRACE(named ? "named" : "as chosen");
+        const fs::path folder = fresh_folder();
+        plot_test::TestCanvas small = paint(kPictures[0]);
+        const std::string base = (folder / "picture").string();
+        ASSERT_EQ(kovBMP_Save(base.c_str(), small.width, small.height, small.pixels()), 0);
+        const Bytes previous = read_file(base + ".bmp");
+        plot_test::TestCanvas large = plot_test::make_canvas(64, 48);  // 9272 bytes in the file
+        const auto save = [&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            plot_testing::force_named_replacement(named);
+            const rlimit limit{1000, 1000};  // bytes
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const int result = kovBMP_Save(base.c_str(), 64, 48, large.pixels());
+            const bool saysWhy = std::strstr(kovBMP_FailureReason(), "File too large");
+            _exit(result == -1 && saysWhy ? 0 : 1);
+        };
+        EXPECT_EXIT(save(), testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read_file(base + ".bmp"), previous);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"picture.bmp"});
+    }
+}
+
+// What the write needs is allocated before the file is created: running out
+// of memory for it ends the program with no file left. With a padded width
+// the staging block is kovBMP_WriteFile's first request.
+TEST(KovBMPSaveDeathTest, OutOfMemoryForTheWriteLeavesNoFile) {
+    for (int named : {0, 1}) {
+        SCOPED_TRACE(named ? "named" : "as chosen");
+        const fs::path folder = fresh_folder();
+        plot_test::TestCanvas c = paint(kPictures[1]);  // 5 pixels: padded rows
+        Bytes header(kBmpHeaderBytes);
+        kovBMP_BuildHeader(c.width, c.height, header.data());
+        const std::string base = (folder / "picture").string();
+        const auto write = [&] {
+            plot_testing::redirect_messages(stderr);
+            plot_testing::force_named_replacement(named);
+            plot_testing::fail_next_calloc();
+            kovBMP_WriteFile(base.c_str(), header.data(), c.pixels());
+        };
+        EXPECT_EXIT(write(), testing::ExitedWithCode(255), "^out of memory");
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
 }
 
 // ImageMagick's identify, where installed, reads our file with the right size

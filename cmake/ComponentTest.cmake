@@ -1,5 +1,5 @@
-# Test helpers shared by every tests/<component>/CMakeLists.txt. GoogleTest is
-# found by the top level before this file is included.
+# Test helpers shared by every tests/<component>/CMakeLists.txt. The top level
+# includes this file only where GoogleTest is available.
 include(GoogleTest)
 
 # add_component_test(<name> SOURCES <files...> LIBS <targets...>)

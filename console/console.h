@@ -18,8 +18,15 @@ struct Console {
     std::FILE* out = stdout;
 };
 
-// Returned by console_read_key at the end of input; callers treat it as "stop".
+// Returned by console_read_key at the end of input, and for Ctrl-D (the
+// terminal's end-of-file character) at a terminal; callers treat it as "stop".
 constexpr int CONSOLE_KEY_EOF = -1;
+
+// Returned by console_read_key at a terminal for a key that sends several
+// bytes: a character beyond ASCII (UTF-8), a cursor or function key (an
+// escape sequence such as ESC [ A or ESC O P), or a key with Alt (ESC and the
+// key). It is no character code, so it answers no question a dialogue asks.
+constexpr int CONSOLE_KEY_OTHER = -2;
 
 // Clears the screen and homes the cursor with ANSI escape sequences when
 // io.out is a terminal; does nothing otherwise.
@@ -28,11 +35,26 @@ void console_clear_screen(Console& io);
 // Reads one key. When io.in is a terminal: flushes io.out, discards whatever
 // was typed ahead (also what the number reads left buffered, such as the Enter
 // of the last answer), then waits for one key without echo and without Enter
-// on io.in's descriptor; that terminal's settings are restored on every path,
-// also when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives (a signal that is
-// ignored, as nohup ignores SIGHUP, stays ignored).
+// on io.in's descriptor, and reads all the bytes that key sends, so none of
+// them is left for the next read or for the shell:
+//   - a key of one byte gives its code (0-255); so does ESC alone, when no
+//     byte follows it within a short time, and a byte that starts no UTF-8
+//     character;
+//   - a UTF-8 character of two to four bytes, an escape sequence (ESC [ or
+//     ESC O up to its final byte, as cursor and function keys send) and ESC
+//     followed by a key (Alt) give CONSOLE_KEY_OTHER;
+//   - the terminal's end-of-file character (Ctrl-D unless changed with stty)
+//     gives CONSOLE_KEY_EOF, as does a terminal that is gone.
+// A byte that arrives with a key but cannot belong to it is left in io.in for
+// the next number read. The terminal's settings are restored on every path:
+// when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives, and before the program stops
+// on Ctrl-Z (SIGTSTP); when it continues (SIGCONT) the read switches the
+// terminal back and goes on waiting for the key. A signal that is ignored (as
+// nohup ignores SIGHUP) stays ignored. The handlers are in place only during
+// the read; the previous ones are put back after it.
 // Otherwise: flushes io.out and takes the next non-blank character of io.in.
-// Returns the character code (0-255), or CONSOLE_KEY_EOF at the end of input.
+// Returns the character code (0-255), CONSOLE_KEY_OTHER (at a terminal only),
+// or CONSOLE_KEY_EOF at the end of input.
 int console_read_key(Console& io);
 
 // Prints "Press any key to continue . . . " on io.out, waits for a key when

@@ -5,7 +5,8 @@
 //
 //   ptyrun SCRIPT PROGRAM [ARGS...]
 //
-// Script lines (text after the command word; escapes \n \r \t \e \s \\):
+// Script lines (text after the command word; escapes \n \r \t \e \s \\, and \xHH
+// for the byte with hex value HH, such as \x04 for Ctrl-D):
 //   expect TEXT   wait until TEXT appears in the output after the last match
 //   line TEXT     wait until the terminal is in line mode (canonical input), then type TEXT
 //   key TEXT      wait until the terminal reads single keys (non-canonical), then type TEXT
@@ -22,6 +23,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +59,15 @@ std::string unescape(const std::string& text) {
             case 't': out += '\t'; break;
             case 'e': out += '\x1b'; break;
             case 's': out += ' '; break;
+            case 'x':
+                if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                    std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                    out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else {
+                    out += c;
+                }
+                break;
             default: out += c; break;
         }
     }

@@ -400,6 +400,156 @@ TEST(ConsoleReadKeyAtTerminal, UsesTheTerminalOfItsOwnStream) {
     }
 }
 
+// What one trial of a whole-key read sets up in the child: the end-of-file
+// character its terminal has (Ctrl-D unless the case changes it).
+namespace {
+struct KeyTrial {
+    bool changeEndOfFile = false;
+    cc_t endOfFile = 0;
+};
+KeyTrial keyTrial;  // set before each child starts; the child reads its copy
+}  // namespace
+
+// A key that sends several bytes (cursor and function keys, UTF-8 characters,
+// Alt with a key) is one key, and none of its bytes is left over: the number
+// typed next reads as typed. The terminal's settings after the key read equal
+// those before it, byte for byte.
+TEST(ConsoleReadKeyAtTerminal, TakesEveryByteOfAKeyAsOneKey) {
+    struct WholeKeyCase {
+        const char* name;
+        const char* typed;   // in one write, as a terminal sends a key
+        size_t length;       // bytes of typed (it may hold a NUL)
+        int key;             // expected from console_read_key
+        const char* number;  // what the number read then gets, typed "12" after it
+        bool changeEndOfFile = false;
+        cc_t endOfFile = 0;  // the terminal's end-of-file character, when changed
+    };
+    const WholeKeyCase kCases[] = {
+        {"up arrow", "\x1b[A", 3, CONSOLE_KEY_OTHER, "12"},
+        {"F1", "\x1bOP", 3, CONSOLE_KEY_OTHER, "12"},
+        {"F5", "\x1b[15~", 5, CONSOLE_KEY_OTHER, "12"},
+        {"Ctrl+Right", "\x1b[1;5C", 6, CONSOLE_KEY_OTHER, "12"},
+        {"F1 of the Linux console", "\x1b[[A", 4, CONSOLE_KEY_OTHER, "12"},
+        {"Alt+x", "\x1bx", 2, CONSOLE_KEY_OTHER, "12"},
+        {"Alt+e acute", "\x1b\xc3\xa9", 3, CONSOLE_KEY_OTHER, "12"},
+        {"Alt+up arrow", "\x1b\x1b[A", 4, CONSOLE_KEY_OTHER, "12"},
+        {"e acute, two bytes", "\xc3\xa9", 2, CONSOLE_KEY_OTHER, "12"},
+        {"euro sign, three bytes", "\xe2\x82\xac", 3, CONSOLE_KEY_OTHER, "12"},
+        {"emoji, four bytes", "\xf0\x9f\x98\x80", 4, CONSOLE_KEY_OTHER, "12"},
+        {"Escape alone", "\x1b", 1, 0x1b, "12"},
+        {"a continuation byte alone", "\x80", 1, 0x80, "12"},
+        {"a byte that starts no character", "\xff", 1, 0xff, "12"},
+        {"a lead byte without its continuation", "\xc3", 1, 0xc3, "12"},
+        // A byte that cannot continue the character starts the next answer.
+        {"a lead byte and a digit",
+         "\xc3"
+         "5",
+         2, 0xc3, "512"},
+        {"a plain key", "y", 1, 'y', "12"},
+        {"Ctrl-D", "\x04", 1, CONSOLE_KEY_EOF, "12"},
+        {"Ctrl-D where Ctrl-E ends input", "\x04", 1, 4, "12", true, 5},
+        {"Ctrl-E where Ctrl-E ends input", "\x05", 1, CONSOLE_KEY_EOF, "12", true, 5},
+        {"NUL where no character ends input", "\0", 1, 0, "12", true, _POSIX_VDISABLE},
+    };
+    for (const WholeKeyCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        keyTrial = KeyTrial{c.changeEndOfFile, c.endOfFile};
+        Child child = start_on_terminal([](Console& io) {
+            const int fd = fileno(io.in);
+            struct termios before;
+            std::memset(&before, 0, sizeof before);
+            tcgetattr(fd, &before);
+            if (keyTrial.changeEndOfFile) {
+                before.c_cc[VEOF] = keyTrial.endOfFile;
+                tcsetattr(fd, TCSANOW, &before);
+            }
+            std::fputs("key? ", io.out);
+            const int key = console_read_key(io);
+            struct termios after;
+            std::memset(&after, 0, sizeof after);
+            tcgetattr(fd, &after);
+            const bool same = std::memcmp(&before, &after, sizeof before) == 0;
+            double number = 0.0;
+            console_read_double(io, "n? ", &number);
+            std::fprintf(io.out, "key=%d same=%d n=%g\n", key, same, number);
+        });
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(wait_for_text(child, "key? "));
+        ASSERT_TRUE(wait_for_key_mode(child));
+        type(child, std::string(c.typed, c.length));
+        ASSERT_TRUE(wait_for_text(child, "n? "));
+        ASSERT_TRUE(
+            wait_until(child, [&] { return (terminal_mode(child).c_lflag & ICANON) != 0; }));
+        type(child, "12\r");
+        finish(child);
+        close_child(child);
+        EXPECT_TRUE(exited_cleanly(child));
+        // Nothing of the key is echoed; the number's digits are, as typed.
+        EXPECT_EQ(child.screen,
+                  "key? n? 12\r\nkey=" + std::to_string(c.key) + " same=1 n=" + c.number + "\r\n");
+    }
+}
+
+namespace {
+
+// True when the process has taken sig (it is not pending) and sleeps
+// again, as a key read does while it waits: whatever its handler did is done.
+bool handled_and_waiting(pid_t pid, int sig) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return false;
+    bool pending = false;
+    bool sleeping = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        unsigned long long mask = 0;
+        char state = 0;
+        if (std::sscanf(line, "SigPnd: %llx", &mask) == 1 ||
+            std::sscanf(line, "ShdPnd: %llx", &mask) == 1) {
+            pending = pending || (mask >> (sig - 1) & 1) != 0;
+        } else if (std::sscanf(line, "State: %c", &state) == 1) {
+            sleeping = state == 'S';
+        }
+    }
+    std::fclose(status);
+    return !pending && sleeping;
+}
+
+}  // namespace
+
+// Where no shell controls the program's process group (a child of forkpty is
+// the only member of its session's group), SIGTSTP does not stop it. The key
+// read puts the terminal back for the stop that does not come, then goes on in
+// key mode by itself: a key typed afterwards is taken without Enter and
+// without echo, and the settings after the read equal those before.
+TEST(ConsoleReadKeyAtTerminal, GoesOnWhenTheStopDoesNotHappen) {
+    Child child = start_on_terminal([](Console& io) {
+        const int fd = fileno(io.in);
+        struct termios before;
+        std::memset(&before, 0, sizeof before);
+        tcgetattr(fd, &before);
+        std::fputs("key? ", io.out);
+        const int key = console_read_key(io);
+        struct termios after;
+        std::memset(&after, 0, sizeof after);
+        tcgetattr(fd, &after);
+        std::fprintf(io.out, "key=%d same=%d\n", key,
+                     std::memcmp(&before, &after, sizeof before) == 0);
+    });
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(wait_for_text(child, "key? "));
+    ASSERT_TRUE(wait_for_key_mode(child));
+    // Sent, not typed: once kill returns the signal is pending, so its handler
+    // has run once it is not pending and the read sleeps again.
+    ASSERT_EQ(kill(child.pid, SIGTSTP), 0);
+    ASSERT_TRUE(wait_until(child, [&] { return handled_and_waiting(child.pid, SIGTSTP); }));
+    EXPECT_EQ(terminal_mode(child).c_lflag & (ICANON | ECHO), 0u);
+    type(child, "k");
+    finish(child);
+    close_child(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    EXPECT_EQ(child.screen, "key? key=107 same=1\r\n");
+}
+
 TEST(ConsolePause, WaitsForOneKeyAtTerminal) {
     Child child = start_on_terminal([](Console& io) {
         console_clear_screen(io);

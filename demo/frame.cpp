@@ -58,3 +58,10 @@ void DrawMandelbrotFrame() {
         std::swap(left, right);
     }
 }
+
+SurfaceBounds MandelbrotSurfaceBounds() {
+    const std::vector<double> xs = GridValues(kGridLeft, kGridRight);
+    const std::vector<double> ys = GridValues(kGridBottom, kGridTop);
+    return {{xs.front(), ys.front(), 0.0 - kHeightOffset},
+            {xs.back(), ys.back(), 1.0 - kHeightOffset}};
+}

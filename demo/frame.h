@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "plot/view.h"
+
 inline constexpr double kGridStep = 0.005;     // on both axes of the plane
 inline constexpr double kHeightOffset = 0.25;  // subtracted from every height
 
@@ -30,3 +32,12 @@ void DrawGridColumn(double x, double x1, const double* ys, int rows, const doubl
 // shaded in red. Every grid point's height is evaluated once and carried from
 // one column to the next.
 void DrawMandelbrotFrame();
+
+// The box that holds every point the frame draws, in world units: on x and y
+// from the grid's first value to its last (which lies up to one step past the
+// plane's rectangle), on z the heights' range 0 to 1 less kHeightOffset.
+struct SurfaceBounds {
+    Vector3 low;
+    Vector3 high;
+};
+SurfaceBounds MandelbrotSurfaceBounds();

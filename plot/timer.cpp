@@ -32,7 +32,6 @@ struct ClockOverride {
 TimerState timer;
 ClockOverride fakeClock;
 
-constexpr const char* kReportFile = "___output_statistics.txt";
 constexpr const char* kBorder =
     " *----------------------------------------------------------------------------*\n";
 
@@ -123,7 +122,7 @@ double kovTimer_FramesPerSecond(unsigned frames) {
     return rate;
 }
 
-int kovTimer_PrintStatistics() {
+void kovTimer_FormatStatistics(char* box) {
     const double t = kovTimer_Elapsed();
     const std::uint32_t h = hundredths(t, timer.frequency);
 
@@ -153,10 +152,13 @@ int kovTimer_PrintStatistics() {
                   " |   %14s                     |  %16.2f ms/frame (avg)    |\n", " ", frameTime);
     char titleLine[256];
     std::snprintf(titleLine, sizeof titleLine, " |   %69s    |\n", timer.title);
-    char report[1024];
-    std::snprintf(report, sizeof report, "%s%s%s%s%s%s%s%s", kBorder, countLine, kBorder, timeLine,
-                  frameLine, kBorder, titleLine, kBorder);
+    std::snprintf(box, kovTimer_StatisticsBoxSize, "%s%s%s%s%s%s%s%s", kBorder, countLine, kBorder,
+                  timeLine, frameLine, kBorder, titleLine, kBorder);
+}
 
-    std::printf("\n%s\n", report);
-    return kovFile_AppendText(kReportFile, report);
+int kovTimer_PrintStatistics() {
+    char box[kovTimer_StatisticsBoxSize];
+    kovTimer_FormatStatistics(box);
+    std::printf("\n%s\n", box);
+    return kovFile_AppendText(kovTimer_ReportFile, box);
 }

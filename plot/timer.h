@@ -40,8 +40,20 @@ int kovTimer_GetStopFlag();
 // the first call ever), in frames per second.
 double kovTimer_FramesPerSecond(unsigned frames);
 
-// Prints the 640-character statistics box to standard output (with a newline
-// before and after) and appends it to "___output_statistics.txt" in the
-// working directory. Returns the result of kovFile_AppendText.
+// The report file the statistics box is appended to, in the working directory.
+inline constexpr const char* kovTimer_ReportFile = "___output_statistics.txt";
+
+// Formats the statistics box, with a terminating zero, into box, which holds
+// kovTimer_StatisticsBoxSize bytes: 8 lines each ended by a newline, for the
+// frames counted, the time between the start and stop marks and the title
+// given to kovTimer_Start, right-aligned on its line. With a title of up to 69
+// characters every line has 80 characters (640 in all); a longer title widens
+// its line, and the box is cut to fit the buffer.
+inline constexpr int kovTimer_StatisticsBoxSize = 1024;
+void kovTimer_FormatStatistics(char* box);
+
+// Prints the statistics box to standard output (with a newline before and
+// after) and appends it to kovTimer_ReportFile. Returns the result of
+// kovFile_AppendText.
 int kovTimer_PrintStatistics();
 

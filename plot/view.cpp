@@ -1,5 +1,6 @@
 #include "plot/view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -167,4 +168,131 @@ void kov3D_DrawQuad(double x1, double y1, double z1, double x2, double y2, doubl
     const Vector3 corners[] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}, {x4, y4, z4}};
     ScreenPoint pixels[4];
     project_outline(corners, pixels, 4);
+}
+
+namespace {
+
+// One corner of the shown box seen from the eye: its offset across the line
+// of sight on one screen axis (cube units) and its depth in front of the eye.
+struct SeenCorner {
+    double across = 0.0;
+    double depth = 0.0;
+};
+
+constexpr int kBoxCorners = 8;
+
+// A corner projects at (scale x across - shift) / depth pixels from the
+// canvas centre. Keeping every corner within low .. high bounds the shift from
+// both sides; the returned pair is those bounds at the given scale.
+struct ShiftBounds {
+    double lowest = 0.0;
+    double highest = 0.0;
+};
+
+ShiftBounds shift_bounds(const SeenCorner* corners, double scale, double low, double high) {
+    ShiftBounds b{-HUGE_VAL, HUGE_VAL};
+    for (int i = 0; i < kBoxCorners; ++i) {
+        b.lowest = std::max(b.lowest, scale * corners[i].across - high * corners[i].depth);
+        b.highest = std::min(b.highest, scale * corners[i].across - low * corners[i].depth);
+    }
+    return b;
+}
+
+// The room left for the shift, highest - lowest, is concave in the scale (a
+// minimum of lines less a maximum of lines), so the scales that fit form one
+// interval from 0: its upper end is found by doubling, then by halving the
+// gap. -1 when no scale fits, or every scale does (a box seen edge-on).
+double largest_scale(const SeenCorner* corners, double low, double high) {
+    const auto fits = [&](double scale) {
+        const ShiftBounds b = shift_bounds(corners, scale, low, high);
+        return b.lowest <= b.highest;
+    };
+    if (!fits(0.0)) return -1.0;
+    double fitting = 0.0;
+    double failing = 1.0;
+    for (int doublings = 0; fits(failing); ++doublings) {
+        if (doublings == 200) return -1.0;
+        fitting = failing;
+        failing *= 2.0;
+    }
+    for (;;) {
+        const double middle = 0.5 * (fitting + failing);
+        if (middle <= fitting || middle >= failing) break;
+        (fits(middle) ? fitting : failing) = middle;
+    }
+    return fitting;
+}
+
+// Sorted bounds of a pair.
+void order(double& a, double& b) {
+    if (b < a) std::swap(a, b);
+}
+
+}  // namespace
+
+int kov3D_FitPrism(double x1, double y1, double z1, double x2, double y2, double z2,
+                   double halfSize, double azimuth, double elevation, double eyeDepth,
+                   const Vector3& shownLow, const Vector3& shownHigh, int left, int top, int right,
+                   int bottom) {
+    const ViewState previous = currentView;
+    // The unmoved view first: its centre, axis scales and turn.
+    if (!kov3D_InitializePrism(x1, y1, z1, x2, y2, z2, 1, halfSize, azimuth, elevation, eyeDepth,
+                               1.0)) {
+        return 0;
+    }
+    const ViewState& v = currentView;
+    double lowX = shownLow.x, highX = shownHigh.x;
+    double lowY = shownLow.y, highY = shownHigh.y;
+    double lowZ = shownLow.z, highZ = shownHigh.z;
+    order(lowX, highX);
+    order(lowY, highY);
+    order(lowZ, highZ);
+    // Each corner in the turned frame, by the same rotation as
+    // kov3D_ProjectPoint: Xe to the right, Ze up, depth along Ye from the eye.
+    SeenCorner sideways[kBoxCorners];
+    SeenCorner upward[kBoxCorners];
+    bool inFront = true;
+    for (int i = 0; i < kBoxCorners; ++i) {
+        const double cx = ((i & 1) ? highX : lowX) - v.boxCenter.x;
+        const double cy = ((i & 2) ? highY : lowY) - v.boxCenter.y;
+        const double cz = ((i & 4) ? highZ : lowZ) - v.boxCenter.z;
+        const double sx = cx * v.axisScale.x;
+        const double sy = cy * v.axisScale.y;
+        const double sz = cz * v.axisScale.z;
+        const double ze =
+            (v.cosElevation * sz + v.sinElevationCosAzimuth * sy) + v.sinElevationSinAzimuth * sx;
+        const double ye =
+            (v.cosElevationCosAzimuth * sy + v.cosElevationSinAzimuth * sx) - v.sinElevation * sz;
+        const double xe = v.cosAzimuth * sx - v.sinAzimuth * sy;
+        const double depth = ye - v.eyeDepth;
+        if (!(depth > 0.0) || !std::isfinite(depth)) inFront = false;
+        sideways[i] = {xe, depth};
+        upward[i] = {ze, depth};
+    }
+    // Pixels from the canvas centre: x = centre + offset, y = centre - offset.
+    // Offsets are truncated toward zero, so a value within whole-pixel bounds
+    // stays within them.
+    const Canvas& c = plot_internal::canvas();
+    const double scaleX =
+        inFront ? largest_scale(sideways, left - c.centerX, right - c.centerX) : -1.0;
+    const double scaleZ =
+        inFront ? largest_scale(upward, c.centerY - bottom, c.centerY - top) : -1.0;
+    // A hair below the limit: the projection's own rounding never reaches it.
+    const double scale = std::min(scaleX, scaleZ) * (1.0 - 1e-9);
+    if (!(scale > 0.0)) {
+        currentView = previous;
+        return 0;
+    }
+    // The shift in the middle of its bounds on each axis, then as a move of
+    // the box in world units: across by Xe = (cos a, -sin a, 0) and up by
+    // Ze = (sin e sin a, sin e cos a, cos e), cube axes, at the final scale.
+    const ShiftBounds bx = shift_bounds(sideways, scale, left - c.centerX, right - c.centerX);
+    const ShiftBounds bz = shift_bounds(upward, scale, c.centerY - bottom, c.centerY - top);
+    const double across = 0.5 * (bx.lowest + bx.highest) / scale;
+    const double up = 0.5 * (bz.lowest + bz.highest) / scale;
+    const double wx = (across * v.cosAzimuth + up * v.sinElevationSinAzimuth) / v.axisScale.x;
+    const double wy = (-across * v.sinAzimuth + up * v.sinElevationCosAzimuth) / v.axisScale.y;
+    const double wz = (up * v.cosElevation) / v.axisScale.z;
+    return kov3D_InitializePrism(x1 + wx, y1 + wy, z1 + wz, x2 + wx, y2 + wy, z2 + wz, 1, halfSize,
+                                 azimuth, elevation, eyeDepth, scale);
 }

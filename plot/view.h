@@ -58,3 +58,17 @@ void kov3D_FillTriangle(double x1, double y1, double z1, double x2, double y2, d
 // Outline of the projected quadrilateral: P1->P2, P2->P3, P3->P4, P4->P1.
 void kov3D_DrawQuad(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                     double y3, double z3, double x4, double y4, double z4);
+
+// Sets the view as kov3D_InitializePrism does with keepBox 1, choosing the
+// projection distance and where the eye looks so that every corner of the
+// world box shownLow..shownHigh projects inside the canvas rectangle left ..
+// right, top .. bottom (pixels, inclusive; the canvas must be set up), as
+// large as it fits. The eye stays eyeDepth cube units from the box's centre
+// along the line of sight; the box and the eye move together across it only,
+// so the perspective is that of the unmoved view. Returns 1, or 0 when the box
+// has no volume, a shown corner lies at or behind the eye, or the rectangle
+// cannot hold the shown box at any scale; the previous view is then kept.
+int kov3D_FitPrism(double x1, double y1, double z1, double x2, double y2, double z2,
+                   double halfSize, double azimuth, double elevation, double eyeDepth,
+                   const Vector3& shownLow, const Vector3& shownHigh, int left, int top, int right,
+                   int bottom);

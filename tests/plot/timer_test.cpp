@@ -151,6 +151,13 @@ TEST_F(KovTimer, ReportForOneFrameInTwoSeconds) {
         " |                                      |           2000.00 ms/frame (avg)    |\n" +
         border + " |               " + kDemoTitle + "    |\n" + border;
     ASSERT_EQ(expected.size(), 640u);
+    // Formatting alone gives the same box and neither prints nor files it.
+    char box[kovTimer_StatisticsBoxSize];
+    testing::internal::CaptureStdout();
+    kovTimer_FormatStatistics(box);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(std::string(box), expected);
+    EXPECT_FALSE(std::ifstream(kReportFile).good());
     EXPECT_EQ(print_report(), expected);
 
     // A second report appends 641 more bytes: the box and one newline.

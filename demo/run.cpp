@@ -1,0 +1,274 @@
+#include "demo/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/fontfile.h"
+#include "demo/frame.h"
+#include "plot/bmp.h"
+#include "plot/canvas.h"
+#include "plot/file.h"
+#include "plot/memory.h"
+#include "plot/png.h"
+#include "plot/text.h"
+#include "plot/timer.h"
+#include "plot/view.h"
+
+#ifndef KOV_VERSION
+#    error "KOV_VERSION (the project version) is set by the build"
+#endif
+
+namespace {
+
+constexpr const char* kTitle = "3D Equation Plot -- 12 -- Mandelbrot Set : f(z) = z^2 + c";
+constexpr const char* kCaptionLine1 = "kovtools " KOV_VERSION " -- surfplot, the kov plotting demo";
+constexpr const char* kCaptionLine2 = "Mandelbrot heights on a 0.005 grid, shaded in red";
+constexpr int kFrameTarget = 1;
+constexpr int kDefaultTextScale = 4;  // canvas pixels per font pixel at the default size
+constexpr int kCaptionRows = 48;      // font pixels from the top to below the third caption
+
+// The view box: the plane's rectangle with heights 0 to 1, on a cube of half
+// size 2000, the eye 7500 cube units before the cube's centre; the default
+// picture shows it at 10000 pixels per cube unit at unit distance.
+constexpr Vector3 kBoxLow{-2.5, -1.8, 0.0};
+constexpr Vector3 kBoxHigh{1.15, 1.8, 1.0};
+constexpr double kHalfSize = 2000.0;
+constexpr double kEyeDepth = -7500.0;
+constexpr double kProjectionDistance = 10000.0;
+
+// The fitted picture keeps this share of its smaller side free on each side.
+constexpr double kFitMargin = 0.02;
+constexpr int kSmallestFitMargin = 2;  // pixels
+
+constexpr int kBannerText = 70;  // columns between the box's bars and margins
+constexpr const char* kBorder =
+    " *----------------------------------------------------------------------------*";
+
+// One boxed banner line: a bar, 76 columns of content and a bar. The left text
+// starts three columns after the bar, the right text ends three before it.
+void print_banner_line(const char* left, const char* right) {
+    char line[128];
+    const int leftWidth = kBannerText - static_cast<int>(std::char_traits<char>::length(right));
+    std::snprintf(line, sizeof line, " |   %-*s%s   |", leftWidth, left, right);
+    std::printf("%s\n", line);
+}
+
+// Text on as many banner lines as it needs, broken at the last blank that
+// keeps a line within the box (or within a word that fills a line alone).
+void print_banner_text(const std::string& text) {
+    std::string rest = text;
+    while (rest.size() > static_cast<std::size_t>(kBannerText)) {
+        std::size_t cut = rest.rfind(' ', kBannerText);
+        if (cut == std::string::npos || cut == 0) cut = kBannerText;
+        print_banner_line(rest.substr(0, cut).c_str(), "");
+        rest.erase(0, cut);
+        rest.erase(0, rest.find_first_not_of(' '));
+    }
+    print_banner_line(rest.c_str(), "");
+}
+
+// An angle as the banner shows it: up to six significant digits.
+std::string degrees(double angle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", angle);
+    return text;
+}
+
+// The font from the first place that has a usable one: the working directory,
+// beside the executable, then the installed share directory. When none has,
+// standard error names each place and what is wrong there; what standard
+// output holds so far goes out first, so a terminal shows the two in order.
+int load_font() {
+    std::vector<std::string> faults;
+    if (LoadFirstUsableFont(FontFileCandidates(CurrentExecutablePath()), faults)) return 1;
+    std::fflush(stdout);
+    for (const std::string& fault : faults) std::fprintf(stderr, "kovQelplot: %s\n", fault.c_str());
+    return 0;
+}
+
+// A rate in frames per second as an int, truncated toward zero; values
+// outside the int range (or undefined) are clamped instead of converted.
+int truncate_rate(double rate) {
+    if (!(rate > -2147483648.0)) return rate < 0.0 ? -2147483647 - 1 : 0;
+    if (rate >= 2147483647.0) return 2147483647;
+    return static_cast<int>(rate);
+}
+
+// The timing box, shown and filed as the request asks. Returns what filing
+// it returned, or 0 when it is not filed.
+int report_statistics(const SurfplotRequest& request) {
+    if (request.report && !request.quiet) return kovTimer_PrintStatistics();
+    char box[kovTimer_StatisticsBoxSize];
+    kovTimer_FormatStatistics(box);
+    if (!request.quiet) std::printf("\n%s\n", box);
+    return request.report ? kovFile_AppendText(kovTimer_ReportFile, box) : 0;
+}
+
+// The default view, scaled with the picture: at another size the same view at
+// the scale that keeps the default picture's framing along the tighter side.
+void set_default_view(const SurfplotRequest& request) {
+    const double zoom = std::min(static_cast<double>(request.width) / kDefaultWidth,
+                                 static_cast<double>(request.height) / kDefaultHeight);
+    kov3D_InitializePrism(kBoxLow.x, kBoxLow.y, kBoxLow.z, kBoxHigh.x, kBoxHigh.y, kBoxHigh.z, 1,
+                          kHalfSize, request.azimuth, request.elevation, kEyeDepth,
+                          kProjectionDistance * zoom);
+}
+
+// The fitted view: the default eye distance, so the same perspective, and the
+// largest scale at which the view box and every point of the surface (which
+// reaches below the box and one grid step past it) lie inside the picture
+// less a margin, below the captions.
+void set_fitted_view(const SurfplotRequest& request, int captionScale) {
+    const SurfaceBounds surface = MandelbrotSurfaceBounds();
+    const Vector3 low{std::min(kBoxLow.x, surface.low.x), std::min(kBoxLow.y, surface.low.y),
+                      std::min(kBoxLow.z, surface.low.z)};
+    const Vector3 high{std::max(kBoxHigh.x, surface.high.x), std::max(kBoxHigh.y, surface.high.y),
+                       std::max(kBoxHigh.z, surface.high.z)};
+    const int margin = std::max(
+        kSmallestFitMargin,
+        static_cast<int>(std::lround(kFitMargin * std::min(request.width, request.height))));
+    const int top = kCaptionRows * captionScale + margin;
+    if (!kov3D_FitPrism(kBoxLow.x, kBoxLow.y, kBoxLow.z, kBoxHigh.x, kBoxHigh.y, kBoxHigh.z,
+                        kHalfSize, request.azimuth, request.elevation, kEyeDepth, low, high, margin,
+                        top, request.width - 1 - margin, request.height - 1 - margin)) {
+        set_default_view(request);  // a picture too small to fit into keeps the default
+    }
+}
+
+int save_picture(const SurfplotRequest& request, unsigned char* pixels) {
+    const char* name = request.name.c_str();
+    if (request.format == PictureFormat::kPng) {
+        return kovPNG_Save(name, request.width, request.height, pixels);
+    }
+    return kovBMP_Save(name, request.width, request.height, pixels);
+}
+
+const char* save_failure(const SurfplotRequest& request) {
+    return request.format == PictureFormat::kPng ? kovPNG_FailureReason() : kovBMP_FailureReason();
+}
+
+}  // namespace
+
+int CaptionScale(int width, int height) {
+    const double ratio = std::min(static_cast<double>(width) / kDefaultWidth,
+                                  static_cast<double>(height) / kDefaultHeight);
+    return std::max(1, static_cast<int>(std::lround(kDefaultTextScale * ratio)));
+}
+
+std::string PictureFileName(const SurfplotRequest& request) {
+    return request.name + (request.format == PictureFormat::kPng ? ".png" : ".bmp");
+}
+
+void PrintBanner(const SurfplotRequest& request) {
+    const std::string file = PictureFileName(request);
+    const bool here = file.find('/') == std::string::npos;
+    std::string size = "Picture of " + std::to_string(request.width) + " x " +
+                       std::to_string(request.height) + " pixels, 24 bits per pixel";
+    if (request.fit) size += ", fitted to the surface";
+    std::string writes = "Writes " + file + (here ? " into the working directory and " : " and ");
+    writes += request.report ? std::string("appends its timing box to ") + kovTimer_ReportFile
+                             : std::string("files no timing box");
+
+    std::printf("%s\n", kBorder);
+    print_banner_line("", "");
+    print_banner_line("kovtools surfplot", "Version " KOV_VERSION);
+    print_banner_line("Shaded Mandelbrot surface demo of the kov plotting component", "");
+    print_banner_text(size);
+    print_banner_line("", "");
+    std::printf("%s\n", kBorder);
+    print_banner_line("", "");
+    print_banner_line("", "");
+    print_banner_line("", "");
+    std::printf("%s\n", kBorder);
+    print_banner_line("kovtools: console programs for engineering and applied mathematics", "");
+    print_banner_line("surfplot, steamprops, evapdesign and linsolve", "");
+    std::printf("%s\n", kBorder);
+    print_banner_line("The surface: heights of the normalised escape potential", "");
+    print_banner_text("over -2.5 <= x < 1.15, -1.8 <= y < 1.8, seen from " +
+                      degrees(request.azimuth) + " and " + degrees(request.elevation) + " degrees");
+    std::printf("%s\n", kBorder);
+    print_banner_text(writes);
+    print_banner_line("Reads kovMSDOS.fon from here, beside surfplot or ../share/kovtools", "");
+    std::printf("%s", kBorder);
+}
+
+int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels) {
+    kov2D_InitializeCanvas(request.width, request.height, pixels);
+    kov2D_SetBackgroundColor(0xFFFFFF);
+    kov2D_ClearCanvas();
+    kovText_SetOpaque(0);
+    kovText_SetBackgroundColor(0xFFFFFF);
+
+    if (!kovTimer_Start(kTitle, kFrameTarget)) {
+        std::printf("kovQelplot: Cannot open timer device.\n");
+        return 0;
+    }
+    if (!load_font()) {
+        std::printf("kovQelplot: Cannot open font set.\n");
+        report_statistics(request);
+        return 0;
+    }
+    const int s = CaptionScale(request.width, request.height);
+    kovText_SetScale(s);
+
+    if (request.fit) {
+        set_fitted_view(request, s);
+    } else {
+        set_default_view(request);
+    }
+    kov2D_SetPenSize(0);
+    kov2D_SetColor(0xFF0000);
+
+    // Only the frame loop is timed; the flag is tested after each frame.
+    kovTimer_MarkStart();
+    do {
+        DrawMandelbrotFrame();
+        kovTimer_FrameDone();
+    } while (!kovTimer_GetStopFlag());
+    kovTimer_MarkStop();
+
+    // Black captions on white cells, 8 x s pixels per character.
+    kovText_SetOpaque(1);
+    kovText_SetScale(s);
+    kovText_SetColor(0);
+    kovText_DrawString(10 * s, 10 * s, kTitle);
+    kovText_DrawString(10 * s, 25 * s, kCaptionLine1);
+    kovText_DrawString(10 * s, 40 * s, kCaptionLine2);
+    const int frames = kovTimer_GetFrameCount();
+    if (frames != 1) {
+        kovText_DrawString(10 * s, 55 * s, "Frames =");
+        kovText_DrawString(10 * s, 70 * s, "Frames Per Second =");
+        kovText_DrawInteger(80 * s, 55 * s, frames);
+        kovText_DrawInteger(170 * s, 70 * s,
+                            truncate_rate(kovTimer_FramesPerSecond(static_cast<unsigned>(frames))));
+    }
+
+    kov2D_UpdateDisplay();
+    report_statistics(request);
+    return 1;
+}
+
+int RunSurfplot(const SurfplotRequest& request) {
+    if (!request.quiet) PrintBanner(request);
+    const int bytes = kov2D_InitializeCanvas(request.width, request.height, nullptr);
+    if (bytes == 0) return 1;  // refused, and said so
+    auto* buffer = static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
+    int status = 0;
+    if (RenderSurfplotPicture(request, buffer) == 0) {
+        status = 1;  // the timer or the font could not be opened; already reported
+    } else {
+        // The banner and the statistics go out before the long write, so a
+        // signal that ends the program during it does not take them along.
+        std::fflush(stdout);
+        if (save_picture(request, buffer) != 0) {
+            std::fprintf(stderr, "kovQelplot: Cannot write the picture: %s\n",
+                         save_failure(request));
+            status = 1;
+        }
+    }
+    kovMemory_Free(buffer);
+    return status;
+}

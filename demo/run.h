@@ -1,0 +1,54 @@
+#pragma once
+
+// surfplot's run: the banner, the picture of the shaded Mandelbrot surface
+// with its captions, the frame-timing box and its report file, and the
+// picture's file, as a request describes them. The program without arguments
+// runs the default request: a 6000 x 4800 BMP in the working directory.
+
+#include <string>
+
+enum class PictureFormat { kBmp, kPng };
+
+inline constexpr int kDefaultWidth = 6000;         // pixels
+inline constexpr int kDefaultHeight = 4800;        // pixels
+inline constexpr int kSmallestWidth = 160;         // pixels: the captions' first words and a
+inline constexpr int kSmallestHeight = 120;        // fitted surface below them still show
+inline constexpr double kDefaultAzimuth = 240.0;   // degrees
+inline constexpr double kDefaultElevation = 30.0;  // degrees
+inline constexpr const char* kDefaultPictureName = "3DEquationPlot12ShadedMandelbrotSet";
+
+struct SurfplotRequest {
+    int width = kDefaultWidth;             // pixels
+    int height = kDefaultHeight;           // pixels
+    double azimuth = kDefaultAzimuth;      // degrees, turn about the vertical axis
+    double elevation = kDefaultElevation;  // degrees, the eye above the plane
+    bool fit = false;                      // the view box and the whole surface inside the picture
+    bool report = true;                    // the timing box appended to the report file
+    bool quiet = false;  // neither the banner nor the timing box on standard output
+    PictureFormat format = PictureFormat::kBmp;
+    std::string name = kDefaultPictureName;  // the picture's path without its ending
+};
+
+// The captions' font scale for a picture: 4 at 6000 x 4800 and in proportion
+// to the smaller of width / 6000 and height / 4800 elsewhere, rounded, at
+// least 1.
+int CaptionScale(int width, int height);
+
+// The picture's file name: the request's name and ".bmp" or ".png".
+std::string PictureFileName(const SurfplotRequest& request);
+
+// Prints the boxed banner: 79 columns, 21 lines for the default request (a
+// line of text too long for the box continues on the next), the last without
+// a newline.
+void PrintBanner(const SurfplotRequest& request);
+
+// Sets the canvas up over pixels (width x height x 3 bytes) and draws the
+// request's picture: the surface in its view, the captions, then the timing
+// box shown and filed as the request asks. Returns 1, or 0 when the timer or
+// the font cannot be opened (the message is printed).
+int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels);
+
+// The whole run: banner, picture, timing box, file. Returns the exit status:
+// 0, or 1 when the timer or the font cannot be opened or the picture cannot
+// be written (the reason printed).
+int RunSurfplot(const SurfplotRequest& request);

@@ -1,0 +1,21 @@
+#pragma once
+
+// PNG export: the canvas as an 8-bit RGB PNG (no alpha, not interlaced), top
+// row first, as the picture is seen. Every row is stored with the PNG "up"
+// filter (each byte less the byte above it) and compressed by zlib in
+// run-length mode: the canvas's large even areas and smooth shading shrink
+// to a small file at little more than the cost of reading the image once.
+
+// Writes "<name>.png" from the canvas buffer; width and height must be the
+// canvas's own (at least one pixel each). The same promises as kovBMP_Save:
+// the file appears complete or not at all, written through
+// plot/replace_file.h (a file of its own beside the target, put in its place
+// only when every byte was written; nothing left behind on a failure or a
+// stop signal), and the buffer is left exactly as it was. Returns 0, or -1
+// when the file cannot be created or written (reason in
+// kovPNG_FailureReason()).
+int kovPNG_Save(const char* name, int width, int height, unsigned char* pixels);
+
+// One line saying why the last failed save failed, naming the file; "" before
+// any failure.
+const char* kovPNG_FailureReason();

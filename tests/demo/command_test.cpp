@@ -1,0 +1,612 @@
+#include "demo/command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "tests/support/statistics_box.h"
+
+#ifndef KOV_SURFPLOT
+#    error "KOV_SURFPLOT (the surfplot executable) is set by the build"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Bytes = std::vector<unsigned char>;
+
+constexpr const char* kReport = "___output_statistics.txt";
+constexpr const char* kDefaultBmp = "3DEquationPlot12ShadedMandelbrotSet.bmp";
+constexpr const char* kDefaultPng = "3DEquationPlot12ShadedMandelbrotSet.png";
+constexpr const char* kUsageHint = "Run with --help for more information.\n";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string joined(const Args& args) {
+    std::string text;
+    for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The options read in-process.
+
+struct Parsed {
+    int status = 0;
+    std::string err;
+    SurfplotRequest request;
+};
+
+Parsed parse(const Args& args) {
+    std::vector<std::string> storage = {"surfplot"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    Parsed p;
+    testing::internal::CaptureStderr();
+    p.status = ParseSurfplotOptions(static_cast<int>(storage.size()), argv.data(), &p.request);
+    p.err = testing::internal::GetCapturedStderr();
+    return p;
+}
+
+struct Accepted {
+    Args args;
+    int width, height;
+    double azimuth, elevation;
+    bool fit, report, quiet;
+    PictureFormat format;
+    const char* name;
+};
+
+constexpr PictureFormat kBmp = PictureFormat::kBmp;
+constexpr PictureFormat kPng = PictureFormat::kPng;
+constexpr const char* kName = "3DEquationPlot12ShadedMandelbrotSet";
+
+const Accepted kAccepted[] = {
+    {{}, 6000, 4800, 240, 30, false, true, false, kBmp, kName},
+    {{"--size", "1920x1080"}, 1920, 1080, 240, 30, false, true, false, kBmp, kName},
+    {{"--size", "160x120"}, 160, 120, 240, 30, false, true, false, kBmp, kName},
+    {{"--size", "65536x10922"}, 65536, 10922, 240, 30, false, true, false, kBmp, kName},
+    {{"--size", "10922x65536"}, 10922, 65536, 240, 30, false, true, false, kBmp, kName},
+    {{"--azimuth", "-30.5", "--elevation", "90"},
+     6000,
+     4800,
+     -30.5,
+     90,
+     false,
+     true,
+     false,
+     kBmp,
+     kName},
+    {{"--elevation", "-90"}, 6000, 4800, 240, -90, false, true, false, kBmp, kName},
+    {{"--fit", "--quiet", "--no-report"}, 6000, 4800, 240, 30, true, false, true, kBmp, kName},
+    {{"-o", "pic.png"}, 6000, 4800, 240, 30, false, true, false, kPng, "pic"},
+    {{"--output", "out/pic.bmp"}, 6000, 4800, 240, 30, false, true, false, kBmp, "out/pic"},
+    {{"--format", "png"}, 6000, 4800, 240, 30, false, true, false, kPng, kName},
+    {{"-o", "pic", "--format", "png"}, 6000, 4800, 240, 30, false, true, false, kPng, "pic"},
+    {{"-o", "pic.PNG", "--format", "png"},
+     6000,
+     4800,
+     240,
+     30,
+     false,
+     true,
+     false,
+     kPng,
+     "pic.PNG"},
+    {{"-o", "pic.png", "--format", "png"}, 6000, 4800, 240, 30, false, true, false, kPng, "pic"},
+};
+
+TEST(ParseSurfplotOptions, EachOptionSetsItsPartOfTheRequest) {
+    for (const Accepted& a : kAccepted) {
+        SCOPED_TRACE(joined(a.args));
+        const Parsed p = parse(a.args);
+        ASSERT_EQ(p.status, CLI_CONTINUE) << p.err;
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(p.request.width, a.width);
+        EXPECT_EQ(p.request.height, a.height);
+        EXPECT_EQ(p.request.azimuth, a.azimuth);
+        EXPECT_EQ(p.request.elevation, a.elevation);
+        EXPECT_EQ(p.request.fit, a.fit);
+        EXPECT_EQ(p.request.report, a.report);
+        EXPECT_EQ(p.request.quiet, a.quiet);
+        EXPECT_EQ(p.request.format, a.format);
+        EXPECT_EQ(p.request.name, a.name);
+    }
+}
+
+struct Refused {
+    Args args;
+    const char* says;  // part of the message
+};
+
+const Refused kRefused[] = {
+    {{"--size", "1920"}, "--size: '1920' is not WIDTHxHEIGHT"},
+    {{"--size", "1920x"}, "is not WIDTHxHEIGHT"},
+    {{"--size", "x1080"}, "is not WIDTHxHEIGHT"},
+    {{"--size", "1920x1080x2"}, "is not WIDTHxHEIGHT"},
+    {{"--size", "1920X1080"}, "is not WIDTHxHEIGHT"},
+    {{"--size", "1e3x1000"}, "is not WIDTHxHEIGHT"},
+    {{"--size", "1920.5x1080"}, "is not WIDTHxHEIGHT"},
+    {{"--size", "-1920x1080"}, "is below the smallest picture, 160x120"},
+    {{"--size", "159x120"}, "is below the smallest picture, 160x120"},
+    {{"--size", "160x119"}, "is below the smallest picture, 160x120"},
+    {{"--size", "1000x65537"}, "has more than 65536 rows"},
+    {{"--size", "65536x10923"}, "needs more than 2147483647 bytes"},
+    {{"--size", "99999999999x1000"}, "is not WIDTHxHEIGHT"},
+    {{"--azimuth", "nan"}, "--azimuth: 'nan' is not a finite number"},
+    {{"--azimuth", "inf"}, "is not a finite number"},
+    {{"--azimuth", "12deg"}, "is not a finite number"},
+    {{"--elevation", "90.5"}, "--elevation: '90.5' is not between -90 and 90 degrees"},
+    {{"--elevation", "-91"}, "is not between -90 and 90 degrees"},
+    {{"--format", "gif"}, "--format: 'gif' is not bmp or png"},
+    {{"--format", "PNG"}, "'PNG' is not bmp or png"},
+    {{"-o", ""}, "an empty name names no file"},
+    {{"-o", "pictures/"}, "'pictures/' names a folder, not a file"},
+    {{"-o", "pic.jpg"}, "cannot tell the format of 'pic.jpg'"},
+    {{"-o", "pic.bmp", "--format", "png"}, "--output 'pic.bmp' is not a png name"},
+    {{"-o", "pic.png", "--format", "bmp"}, "--output 'pic.png' is not a bmp name"},
+    {{"-o", ".png"}, "'.png' has no name before its ending"},
+    {{"-o", "pictures/.bmp"}, "has no name before its ending"},
+    {{"--colour", "red"}, "--colour"},
+    {{"extra"}, "extra"},
+    {{"--azimuth"}, "--azimuth"},
+    {{"--size", "320x240", "--size", "640x480"}, "--size"},
+};
+
+TEST(ParseSurfplotOptions, RefusesWhatCannotBeTakenWithAUsageMessage) {
+    for (const Refused& r : kRefused) {
+        SCOPED_TRACE(joined(r.args));
+        testing::internal::CaptureStdout();
+        const Parsed p = parse(r.args);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(p.status, CLI_USAGE);
+        EXPECT_EQ(p.err.rfind("surfplot: ", 0), 0u) << p.err;
+        EXPECT_NE(p.err.find(r.says), std::string::npos) << p.err;
+        ASSERT_GE(p.err.size(), std::strlen(kUsageHint));
+        EXPECT_EQ(p.err.substr(p.err.size() - std::strlen(kUsageHint)), kUsageHint);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The program run with options, each case in a fresh folder of its own (the
+// font is found beside the program).
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs surfplot with the arguments in folder, standard output and error into
+// files beside the folder. fileSizeLimit > 0 limits the files it writes, in
+// bytes; SIGXFSZ stays at its default action.
+ProgramRun run_surfplot(const fs::path& folder, const Args& args, rlim_t fileSizeLimit = 0) {
+    const fs::path out = folder.string() + ".out";
+    const fs::path err = folder.string() + ".err";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || dup2(o, STDOUT_FILENO) < 0 || dup2(e, STDERR_FILENO) < 0 ||
+            chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        if (fileSizeLimit > 0) {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv = {const_cast<char*>(KOV_SURFPLOT)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KOV_SURFPLOT, argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = read_file(out);
+    run.err = read_file(err);
+    return run;
+}
+
+// A fresh, empty folder for one case, under the test's working directory.
+fs::path fresh_folder(const std::string& suffix = "") {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path folder = fs::absolute(
+        fs::path("runs") / (std::string(info->test_suite_name()) + "." + info->name() + suffix));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A picture read back: its size and its pixels as 8-bit RGB, top row first.
+struct Picture {
+    bool ok = false;
+    std::string fault;
+    int width = 0;
+    int height = 0;
+    Bytes rgb;
+
+    std::uint32_t at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return (std::uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+    }
+};
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8) |
+           (static_cast<unsigned char>(b[at + 2]) << 16) |
+           (std::uint32_t{static_cast<unsigned char>(b[at + 3])} << 24);
+}
+
+// A 24-bit BMP as the plotting component writes it: 56-byte header, rows
+// bottom-up, blue, green, red, padded to 4 bytes.
+Picture read_bmp(const fs::path& path) {
+    Picture p;
+    const std::string b = read_file(path);
+    if (b.size() < 56 || b[0] != 'B' || b[1] != 'M') {
+        p.fault = "not a BMP file";
+        return p;
+    }
+    p.width = static_cast<int>(le32(b, 18));
+    p.height = static_cast<int>(le32(b, 22));
+    const std::size_t rowBytes = (static_cast<std::size_t>(p.width) * 3 + 3) / 4 * 4;
+    if (b.size() != 56 + rowBytes * p.height) {
+        p.fault = "a BMP of " + std::to_string(b.size()) + " bytes";
+        return p;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        const std::size_t row = 56 + rowBytes * (p.height - 1 - y);
+        for (int x = 0; x < p.width; ++x) {
+            const std::size_t at = row + 3 * static_cast<std::size_t>(x);
+            p.rgb.push_back(static_cast<unsigned char>(b[at + 2]));
+            p.rgb.push_back(static_cast<unsigned char>(b[at + 1]));
+            p.rgb.push_back(static_cast<unsigned char>(b[at]));
+        }
+    }
+    p.ok = true;
+    return p;
+}
+
+// A PNG through libpng's own reader, which must find 8-bit RGB without alpha.
+Picture read_png(const fs::path& path) {
+    Picture p;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        p.fault = image.message;
+        return p;
+    }
+    if (image.format != PNG_FORMAT_RGB) {
+        p.fault = "stored format " + std::to_string(image.format) + ", not 8-bit RGB";
+        png_image_free(&image);
+        return p;
+    }
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) {
+        p.fault = image.message;
+        return p;
+    }
+    p.ok = true;
+    return p;
+}
+
+Picture read_picture(const fs::path& path) {
+    return path.extension() == ".png" ? read_png(path) : read_bmp(path);
+}
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+TEST(SurfplotCommand, HelpAndVersionPrintAndWriteNothing) {
+    struct Case {
+        Args args;
+        const char* begins;
+        const char* holds;
+    };
+    const Case cases[] = {
+        {{"--help"}, "surfplot: the Mandelbrot set", "Usage: surfplot [OPTIONS]"},
+        {{"-h"}, "surfplot: the Mandelbrot set", "--size WIDTHxHEIGHT"},
+        {{"--version"}, "surfplot 0.1.0\n", ""},
+        {{"--size", "320x240", "--version"}, "surfplot 0.1.0\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        const ProgramRun run = run_surfplot(folder, c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind(c.begins, 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(c.holds), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+// A command line that cannot be taken draws nothing and writes nothing: no
+// picture, no report, nothing on standard output.
+TEST(SurfplotCommand, UsageErrorsWriteNothing) {
+    const Args cases[] = {
+        {"--colour", "red"},
+        {"--size", "100x100"},
+        {"--size", "640x480x3"},
+        {"--elevation", "100"},
+        {"-o", "pic.bmp", "--format", "png"},
+        {"--azimuth", "nan"},
+        {"-o", "pic.gif"},
+        {"extra"},
+    };
+    for (const Args& args : cases) {
+        SCOPED_TRACE(joined(args));
+        const fs::path folder = fresh_folder();
+        const ProgramRun run = run_surfplot(folder, args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("surfplot: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(kUsageHint), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+// Size, format and file: the picture named, at the size asked, in the format
+// asked; besides it only the report.
+TEST(SurfplotCommand, WritesThePictureAskedFor) {
+    struct Case {
+        Args args;
+        const char* file;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{"--size", "320x240", "--format", "png"}, kDefaultPng, 320, 240},
+        {{"--size", "322x241", "--format", "bmp"}, kDefaultBmp, 322, 241},
+        {{"--size", "320x240", "-o", "pictures/pic.bmp"}, "pictures/pic.bmp", 320, 240},
+        {{"--size", "240x320", "-o", "pic", "--format", "png"}, "pic.png", 240, 320},
+        {{"--size", "160x120", "--output", "small.png"}, "small.png", 160, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        fs::create_directory(folder / "pictures");
+        const ProgramRun run = run_surfplot(folder, c.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::vector<std::string> expected = {"pictures", kReport, c.file};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names_in(folder), expected);
+        const Picture p = read_picture(folder / c.file);
+        ASSERT_TRUE(p.ok) << p.fault;
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+    }
+}
+
+// The PNG holds the very picture the BMP holds, pixel for pixel.
+TEST(SurfplotCommand, PngAndBmpHoldTheSamePicture) {
+    const fs::path folder = fresh_folder();
+    const Args view = {"--size", "400x300",     "--fit", "--azimuth",
+                       "200",    "--elevation", "45",    "--quiet"};
+    Args toBmp = view;
+    toBmp.insert(toBmp.end(), {"-o", "same.bmp"});
+    Args toPng = view;
+    toPng.insert(toPng.end(), {"-o", "same.png"});
+    ASSERT_EQ(run_surfplot(folder, toBmp).status, 0);
+    ASSERT_EQ(run_surfplot(folder, toPng).status, 0);
+    const Picture bmp = read_bmp(folder / "same.bmp");
+    const Picture png = read_png(folder / "same.png");
+    ASSERT_TRUE(bmp.ok) << bmp.fault;
+    ASSERT_TRUE(png.ok) << png.fault;
+    EXPECT_EQ(png.width, 400);
+    EXPECT_EQ(png.height, 300);
+    EXPECT_TRUE(png.rgb == bmp.rgb);
+    // Not a blank page: the surface is there.
+    EXPECT_NE(std::count(bmp.rgb.begin(), bmp.rgb.end(), 0xFF), static_cast<long>(bmp.rgb.size()));
+}
+
+// True when no pixel within `band` pixels of the picture's edges differs
+// from white, the caption rows (10 s to 48 s for scale s, where the title
+// runs off a narrow picture) left aside.
+bool border_is_white(const Picture& p, int band) {
+    const int s = CaptionScale(p.width, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        if (y >= 10 * s && y < 48 * s) continue;
+        for (int x = 0; x < p.width; ++x) {
+            const bool inBand = x < band || y < band || x >= p.width - band || y >= p.height - band;
+            if (inBand && p.at(x, y) != kWhite) return false;
+        }
+    }
+    return true;
+}
+
+// Red pixels: the surface (the captions are black on white).
+long surface_pixels(const Picture& p) {
+    long count = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t c = p.at(x, y);
+            if (c != kWhite && c != kBlack) ++count;
+        }
+    }
+    return count;
+}
+
+// With --fit no surface pixel comes within the margin (2 % of the smaller
+// side) of any edge, from any side; without it the default view's close-up
+// runs off the picture, so the check can tell the two apart.
+TEST(SurfplotCommand, FitKeepsTheSurfaceOffTheEdges) {
+    struct Case {
+        Args args;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {{"--size", "320x240", "--fit"}, true},
+        {{"--size", "400x200", "--fit", "--azimuth", "0", "--elevation", "0"}, true},
+        {{"--size", "200x400", "--fit", "--azimuth", "90", "--elevation", "90"}, true},
+        {{"--size", "300x300", "--fit", "--azimuth", "135", "--elevation", "-60"}, true},
+        {{"--size", "320x240", "--fit", "--azimuth", "330", "--elevation", "10"}, true},
+        {{"--size", "320x240"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--quiet", "--no-report", "-o", "fit.bmp"});
+        ASSERT_EQ(run_surfplot(folder, args).status, 0);
+        const Picture p = read_bmp(folder / "fit.bmp");
+        ASSERT_TRUE(p.ok) << p.fault;
+        const int margin = std::max(2, static_cast<int>(0.02 * std::min(p.width, p.height) + 0.5));
+        EXPECT_EQ(border_is_white(p, margin), c.fitted);
+        EXPECT_GT(surface_pixels(p), p.width * p.height / 50);  // a surface, not a speck
+    }
+}
+
+// The view options turn and tilt the view; their default values give the
+// default picture byte for byte.
+TEST(SurfplotCommand, ViewOptionsTurnAndTiltTheView) {
+    const fs::path folder = fresh_folder();
+    const auto picture = [&](Args view) {
+        view.insert(view.end(), {"--size", "320x240", "--quiet", "--no-report", "-o", "v.png"});
+        EXPECT_EQ(run_surfplot(folder, view).status, 0);
+        return read_file(folder / "v.png");
+    };
+    const std::string plain = picture({});
+    EXPECT_EQ(picture({"--azimuth", "240", "--elevation", "30"}), plain);
+    EXPECT_NE(picture({"--azimuth", "200"}), plain);
+    EXPECT_NE(picture({"--elevation", "60"}), plain);
+}
+
+// The banner and the box on standard output unless --quiet; the box filed
+// unless --no-report, as printed.
+TEST(SurfplotCommand, QuietAndNoReportLeaveOutTheirPart) {
+    struct Case {
+        Args args;
+        bool shown;
+        bool filed;
+    };
+    const Case cases[] = {
+        {{}, true, true},
+        {{"--quiet"}, false, true},
+        {{"--no-report"}, true, false},
+        {{"--quiet", "--no-report"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--size", "320x240", "-o", "q.png"});
+        const ProgramRun run = run_surfplot(folder, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(fs::exists(folder / kReport), c.filed);
+        if (!c.shown) {
+            EXPECT_EQ(run.out, "");
+        } else {
+            // The banner's lines of 79 columns, the last without a newline, then the
+            // box. The line that names the file and the report takes two lines when
+            // the report is filed and one when it is not.
+            const std::size_t bannerBytes = (c.filed ? 21 : 20) * 80 - 1;
+            ASSERT_EQ(run.out.size(), bannerBytes + test_support::kStatisticsBoxBytes);
+            EXPECT_NE(run.out.find("Picture of 320 x 240 pixels"), std::string::npos);
+            const std::string box = run.out.substr(bannerBytes);
+            EXPECT_EQ(test_support::statistics_box_fault(box, 1), "");
+            if (c.filed) {
+                EXPECT_EQ(read_file(folder / kReport), box.substr(1));
+            }
+        }
+        if (!c.shown && c.filed) {
+            EXPECT_EQ(test_support::statistics_box_fault("\n" + read_file(folder / kReport), 1),
+                      "");
+        }
+    }
+}
+
+// The captions' font grows with the picture: the title's first glyph, '3',
+// has its top row of ink in font columns 1 to 4, its cell starting at
+// (10 s, 10 s) for scale s.
+TEST(SurfplotCommand, CaptionsScaleWithThePicture) {
+    struct Case {
+        const char* size;
+        int scale;
+    };
+    for (const Case& c : {Case{"320x240", 1}, Case{"2250x1800", 2}}) {
+        SCOPED_TRACE(c.size);
+        const fs::path folder = fresh_folder();
+        ASSERT_EQ(run_surfplot(folder, {"--size", c.size, "--quiet", "-o", "c.png"}).status, 0);
+        const Picture p = read_png(folder / "c.png");
+        ASSERT_TRUE(p.ok) << p.fault;
+        const int s = c.scale;
+        const int top = 10 * s;
+        for (int y = top; y < top + s; ++y) {
+            EXPECT_EQ(p.at(10 * s + s - 1, y), kWhite) << "column 0, row " << y;
+            EXPECT_EQ(p.at(10 * s + s, y), kBlack) << "column 1, row " << y;
+            EXPECT_EQ(p.at(10 * s + 5 * s - 1, y), kBlack) << "column 4, row " << y;
+            EXPECT_EQ(p.at(10 * s + 5 * s, y), kWhite) << "column 5, row " << y;
+        }
+        EXPECT_EQ(p.at(10 * s + s, top + s), kBlack);  // row 1 starts in column 0
+        EXPECT_EQ(p.at(10 * s, top + s), kBlack);
+        EXPECT_EQ(p.at(10 * s, top + s - 1), kWhite);
+    }
+}
+
+// A PNG that cannot be written, for a missing folder or past a file-size
+// limit (as a full disk would stop it), ends with status 1 and the reason;
+// an earlier picture stays byte for byte and nothing else is left behind.
+TEST(SurfplotCommand, FailedPngLeavesTheEarlierPicture) {
+    struct Case {
+        const char* name;
+        const char* output;
+        rlim_t fileSizeLimit;  // bytes, 0 for none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"MissingFolder", "missing/pic.png", 0, "cannot create '"},
+        {"FileSizeLimit", "pic.png", 4096, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fresh_folder();
+        const std::string earlier = "the earlier picture, kept byte for byte";
+        std::ofstream(folder / "pic.png") << earlier;
+        const ProgramRun run =
+            run_surfplot(folder, {"--size", "320x240", "--quiet", "--no-report", "-o", c.output},
+                         c.fileSizeLimit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("kovQelplot: Cannot write the picture: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(read_file(folder / "pic.png"), earlier);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"pic.png"});
+    }
+}
+
+}  // namespace

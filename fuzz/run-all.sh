@@ -17,7 +17,8 @@ seconds=$1
 shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOV_FUZZ_BUILD:-$source_dir/build-fuzz}
-all="console_read steamprops linsolve evapdesign plot_2d plot_3d plot_text"
+all="console_read steamprops linsolve evapdesign plot_2d plot_3d plot_text linsolve_file
+     evapdesign_case command_lines"
 targets=${*:-$all}
 
 "$source_dir/tools/install-deps.sh" fuzz

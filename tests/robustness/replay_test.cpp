@@ -1,9 +1,12 @@
 // Kept fuzz inputs, replayed through the fuzz targets' own checks in the
-// ordinary build: each must pass. Under the sanitizer build of the suite any
-// memory fault or undefined behaviour on them is caught as well. The dialogue
-// targets start from the transcript inputs of the programs' tests, which are
-// replayed the same way.
+// ordinary build: each must pass, and so must every other input kept in a
+// target's folder (the starting inputs of the file and command-line
+// targets). Under the sanitizer build of the suite any memory fault or
+// undefined behaviour on them is caught as well. The dialogue targets start
+// from the transcript inputs of the programs' tests, which are replayed the
+// same way.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,4 +80,56 @@ TEST(KeptFuzzInputs, TranscriptInputsPassTheDialogueChecks) {
             EXPECT_TRUE(failure == nullptr) << failure;
         }
     }
+}
+
+// Every input kept in fuzz/corpus/<target>/ passes its target's check, and
+// every folder there belongs to a target: a kept input is never left out of
+// the replay.
+TEST(KeptFuzzInputs, EveryInputInACorpusFolderPassesItsCheck) {
+    struct Target {
+        const char* name;  // folder under fuzz/corpus
+        Check check;
+    };
+    const Target kTargets[] = {
+        {"console_read", check_console_read},
+        {"steamprops", check_steamprops},
+        {"linsolve", check_linsolve},
+        {"evapdesign", check_evapdesign},
+        {"plot_2d", check_plot_2d},
+        {"plot_3d", check_plot_3d},
+        {"plot_text", check_plot_text},
+        {"linsolve_file", check_linsolve_file},
+        {"evapdesign_case", check_evapdesign_case},
+        {"command_lines", check_command_lines},
+    };
+    // The targets that start from inputs of their own: each has some.
+    const std::string kSeeded[] = {"linsolve_file", "evapdesign_case", "command_lines"};
+    int folders = 0;
+    for (const auto& folder :
+         std::filesystem::directory_iterator(std::filesystem::path(KOV_FUZZ_CORPUS))) {
+        if (!folder.is_directory()) continue;
+        const std::string name = folder.path().filename().string();
+        SCOPED_TRACE(name);
+        const Target* target = std::find_if(std::begin(kTargets), std::end(kTargets),
+                                            [&name](const Target& t) { return name == t.name; });
+        ASSERT_NE(target, std::end(kTargets)) << "a corpus folder of no known target";
+        ++folders;
+        int inputs = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            if (!file.is_regular_file()) continue;
+            SCOPED_TRACE(file.path().filename().string());
+            const std::vector<std::uint8_t> input = read_input(file.path());
+            const char* failure = target->check(input.data(), input.size());
+            EXPECT_TRUE(failure == nullptr) << failure;
+            ++inputs;
+        }
+        if (std::find(std::begin(kSeeded), std::end(kSeeded), name) != std::end(kSeeded)) {
+            EXPECT_GT(inputs, 0) << "a target without kept inputs";
+        }
+    }
+    for (const std::string& seeded : kSeeded) {
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(KOV_FUZZ_CORPUS) / seeded))
+            << seeded;
+    }
+    EXPECT_GT(folders, 0);
 }

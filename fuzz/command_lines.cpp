@@ -1,0 +1,174 @@
+// The programs' option parsers on arbitrary argument vectors: the input split
+// into arguments at zero bytes (at most kMaxArguments of them), behind the
+// program's name. Only parsers that read options and neither compute nor
+// touch files are run: surfplot's ParseSurfplotOptions (demo/command.h).
+// steamprops, linsolve and evapdesign have only their whole command, which
+// computes, reads files or standard input and writes files, so they are not
+// run here.
+//
+// What must hold: the parser returns CLI_CONTINUE, 0 or 2 and lets no
+// exception out; 0 has printed on standard output and nothing on standard
+// error, 2 has printed its reason on standard error and nothing on standard
+// output, CLI_CONTINUE has printed nothing; a request it lets go on is one
+// the run can draw (a size from 160x120 up to 65536 rows and INT_MAX bytes,
+// finite angles, the elevation within -90 to 90 degrees, a picture name that
+// names a file).
+//
+// While a parser runs, standard output and standard error are streams that
+// only count what is written to them, so a fuzzer's log shows only findings.
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "demo/command.h"
+#include "demo/run.h"
+#include "fuzz/streams.h"
+#include "fuzz/targets.h"
+#include "plot/canvas.h"
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 16;  // after the program's name
+
+// The arguments in the input: the bytes between zero bytes, a zero byte at
+// the very end ending the last one; no input, no arguments.
+std::vector<std::string> split_arguments(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < size && arguments.size() < kMaxArguments) {
+        std::size_t end = start;
+        while (end < size && data[end] != 0) ++end;
+        arguments.emplace_back(reinterpret_cast<const char*>(data) + start, end - start);
+        start = end + 1;
+    }
+    return arguments;
+}
+
+// What a parser wrote to the standard streams while it ran.
+struct Printed {
+    OutputCount out;
+    OutputCount err;
+};
+
+// Points stdout and stderr at counting streams for its lifetime; the counts
+// are complete once it is gone.
+class QuietStandardStreams {
+public:
+    explicit QuietStandardStreams(Printed* printed)
+        : out_(fuzz_streams::open_counter(&printed->out)),
+          err_(fuzz_streams::open_counter(&printed->err)) {
+        if (opened()) {
+            stdout = out_;
+            stderr = err_;
+        }
+    }
+    ~QuietStandardStreams() {
+        stdout = savedOut_;
+        stderr = savedErr_;
+        if (out_ != nullptr) std::fclose(out_);
+        if (err_ != nullptr) std::fclose(err_);
+    }
+    QuietStandardStreams(const QuietStandardStreams&) = delete;
+    QuietStandardStreams& operator=(const QuietStandardStreams&) = delete;
+
+    bool opened() const { return out_ != nullptr && err_ != nullptr; }
+
+private:
+    std::FILE* savedOut_ = stdout;
+    std::FILE* savedErr_ = stderr;
+    std::FILE* out_;
+    std::FILE* err_;
+};
+
+// A parser's run: its status and whether an exception left it.
+struct ParseRun {
+    int status = 0;
+    bool threw = false;
+    Printed printed;
+};
+
+// Runs parse on program followed by arguments, its printing counted.
+template <typename Parse>
+bool run_parser(const char* program, const std::vector<std::string>& arguments, Parse parse,
+                ParseRun* run) {
+    std::vector<std::string> storage;
+    storage.emplace_back(program);
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    QuietStandardStreams quiet(&run->printed);
+    if (!quiet.opened()) return false;
+    try {
+        run->status = parse(static_cast<int>(storage.size()), argv.data());
+    } catch (...) {
+        run->threw = true;
+    }
+    return true;
+}
+
+// The standard streams after a status of a parser that follows cli/cli.h.
+const char* check_printed(const ParseRun& run) {
+    const Printed& p = run.printed;
+    switch (run.status) {
+        case CLI_CONTINUE:
+            if (p.out.bytes != 0 || p.err.bytes != 0) return "a command line taken printed";
+            return nullptr;
+        case CLI_SUCCESS:
+            if (p.out.bytes == 0) return "status 0 without help or version on standard output";
+            if (p.err.bytes != 0) return "status 0 printed on standard error";
+            return nullptr;
+        case CLI_USAGE:
+            if (p.err.bytes == 0) return "status 2 without a reason on standard error";
+            if (p.out.bytes != 0) return "status 2 printed on standard output";
+            return nullptr;
+        default: return "a status other than CLI_CONTINUE, 0 and 2";
+    }
+}
+
+const char* check_surfplot(const std::vector<std::string>& arguments) {
+    SurfplotRequest request;
+    ParseRun run;
+    const auto parse = [&request](int argc, char** argv) {
+        return ParseSurfplotOptions(argc, argv, &request);
+    };
+    if (!run_parser("surfplot", arguments, parse, &run)) {
+        return "no counting streams could be opened for the parser";
+    }
+    if (run.threw) return "an exception left ParseSurfplotOptions";
+    if (const char* failure = check_printed(run)) return failure;
+    if (run.status != CLI_CONTINUE) return nullptr;
+
+    const SurfplotRequest& r = request;
+    if (r.width < kSmallestWidth || r.height < kSmallestHeight) {
+        return "surfplot took a size below 160x120";
+    }
+    if (r.height > kCanvasMaxRows) return "surfplot took more than 65536 rows";
+    if (std::int64_t{r.width} * r.height * 3 > INT_MAX) {
+        return "surfplot took a picture of more than INT_MAX bytes";
+    }
+    if (!std::isfinite(r.azimuth)) return "surfplot took an azimuth that is not finite";
+    if (!(r.elevation >= -90.0 && r.elevation <= 90.0)) {
+        return "surfplot took an elevation outside -90 to 90 degrees";
+    }
+    if (r.format != PictureFormat::kBmp && r.format != PictureFormat::kPng) {
+        return "surfplot took a format other than BMP and PNG";
+    }
+    if (r.name.empty() || r.name.back() == '/') {
+        return "surfplot took a picture name that names no file";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* check_command_lines(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> arguments = split_arguments(data, size);
+    return check_surfplot(arguments);
+}

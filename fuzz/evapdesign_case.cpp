@@ -1,0 +1,239 @@
+// evapdesign's case file reader (evaporator/case_file.h) on arbitrary text,
+// with --si off and on. A case it takes sets exactly the dialogue's inputs,
+// each the number as written converted once to the design's units, within the
+// dialogue's rules, in the units the file and --si agree on. A text it
+// refuses has a one-line reason and a line that exists in the text and holds
+// more than blanks and a comment. A file that says units = "SI" reads the
+// same with --si as without.
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "evaporator/answers.h"
+#include "evaporator/balance.h"
+#include "evaporator/case_file.h"
+#include "fuzz/targets.h"
+#include "steam/units.h"
+
+namespace {
+
+// Lines in text as the reader counts them: one per line end, and one for
+// text after the last line end.
+std::size_t line_count(std::string_view text) {
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    if (!text.empty() && text.back() != '\n') ++lines;
+    return lines;
+}
+
+// Line number line (from 1) of text, without its line end.
+std::string_view line_of(std::string_view text, int line) {
+    std::size_t start = 0;
+    for (int l = 1; l < line; ++l) start = text.find('\n', start) + 1;
+    const std::size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A line that holds only blanks, or blanks and then a comment.
+bool blank_or_comment(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    return i == line.size() || line[i] == '#';
+}
+
+// The text skipping one '+' that stands before the number, as the file's
+// numbers may have.
+std::string_view without_plus(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// The whole of text as std::from_chars reads a double in its general format,
+// after an optional '+'; finite.
+bool read_number(std::string_view text, double* value) {
+    text = without_plus(text);
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, *value);
+    return error == std::errc() && end == last && std::isfinite(*value);
+}
+
+bool read_whole(std::string_view text, int* value) {
+    text = without_plus(text);
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, *value);
+    return error == std::errc() && end == last;
+}
+
+// The design unit of a number of key written in units.
+double to_design(EvapCaseKey key, EvapUnits units, double value) {
+    if (units == EvapUnits::us) return value;
+    switch (key) {
+        case EvapCaseKey::feed_temperature: return celsius_to_fahrenheit(value);
+        case EvapCaseKey::feed_rate: return value / KG_PER_LB;
+        case EvapCaseKey::steam_pressure:
+        case EvapCaseKey::last_pressure: return kpa_to_psia(value);
+        case EvapCaseKey::coefficients: return value / WM2K_PER_BTUHRFT2F;
+        default: return value;
+    }
+}
+
+template <typename T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every member of the two designs, bit for bit.
+bool same_design(const EvapDesign& a, const EvapDesign& b) {
+    return a.n_effects == b.n_effects && same_bits(a.feed_rate, b.feed_rate) &&
+           same_bits(a.feed_conc, b.feed_conc) && same_bits(a.product_conc, b.product_conc) &&
+           same_bits(a.steam_pressure, b.steam_pressure) &&
+           same_bits(a.last_pressure, b.last_pressure) && same_bits(a.steam_temp, b.steam_temp) &&
+           same_bits(a.product_rate, b.product_rate) && same_bits(a.total_drop, b.total_drop) &&
+           same_bits(a.economy, b.economy) && same_bits(a.vapor_temp, b.vapor_temp) &&
+           same_bits(a.liquid_temp, b.liquid_temp) && same_bits(a.temp_drop, b.temp_drop) &&
+           same_bits(a.u_coef, b.u_coef) && same_bits(a.vapor_enthalpy, b.vapor_enthalpy) &&
+           same_bits(a.liquor_enthalpy, b.liquor_enthalpy) &&
+           same_bits(a.condensate_enthalpy, b.condensate_enthalpy) &&
+           same_bits(a.vapor_rate, b.vapor_rate) && same_bits(a.area, b.area) &&
+           same_bits(a.coef, b.coef) && same_bits(a.rhs, b.rhs);
+}
+
+const EvapCaseEntry& entry_of(const EvapCase& c, EvapCaseKey key) {
+    return c.entries[static_cast<int>(key)];
+}
+
+// The checks on a case taken from text with --si as siOption.
+const char* check_taken(std::string_view text, bool siOption, const EvapCase& c) {
+    const int lines = static_cast<int>(line_count(text));
+    for (int k = 0; k < EVAP_CASE_KEYS; ++k) {
+        const EvapCaseEntry& e = c.entries[k];
+        if (e.line < 0 || e.line > lines) return "a key's entry names a line the text does not have";
+        if (k != static_cast<int>(EvapCaseKey::units) && e.line == 0) {
+            return "a case was taken without one of its required keys";
+        }
+        if (e.line > 0 && blank_or_comment(line_of(text, e.line))) {
+            return "a key's entry names a blank or comment line";
+        }
+        if (e.line > 0 && k != static_cast<int>(EvapCaseKey::coefficients) &&
+            e.values.size() != 1) {
+            return "a key of one value holds another number of values";
+        }
+    }
+    const EvapCaseEntry& units = entry_of(c, EvapCaseKey::units);
+    const bool saysSi = units.line != 0 && units.values[0] == "SI";
+    if (units.line != 0 && !saysSi && units.values[0] != "US") {
+        return "a case was taken whose units are neither US nor SI";
+    }
+    if (siOption && units.line != 0 && !saysSi) return "--si took a file that says US";
+    if ((c.units == EvapUnits::si) != (siOption || saysSi)) {
+        return "the case's units are not what --si and the file say";
+    }
+
+    // The inputs the dialogue sets, each read from its entry as written;
+    // every other member of the design stays as a fresh design has it.
+    EvapDesign expected;
+    if (!read_whole(entry_of(c, EvapCaseKey::effects).values[0], &expected.n_effects)) {
+        return "a case was taken whose count of effects is not a whole number";
+    }
+    if (evap_refuse_count(expected.n_effects) != nullptr) {
+        return "a case was taken with a count of effects the rules refuse";
+    }
+    const EvapCaseEntry& list = entry_of(c, EvapCaseKey::coefficients);
+    if (static_cast<int>(list.values.size()) != expected.n_effects) {
+        return "a case was taken with a coefficient list not one per effect";
+    }
+    const auto take = [&c](EvapCaseKey key, int item, double* value) {
+        double written = 0.0;
+        if (!read_number(entry_of(c, key).values[item], &written)) return false;
+        *value = to_design(key, c.units, written);
+        return true;
+    };
+    if (!take(EvapCaseKey::feed_concentration, 0, &expected.feed_conc) ||
+        !take(EvapCaseKey::feed_temperature, 0, &expected.liquid_temp[0]) ||
+        !take(EvapCaseKey::product_concentration, 0, &expected.product_conc) ||
+        !take(EvapCaseKey::feed_rate, 0, &expected.feed_rate) ||
+        !take(EvapCaseKey::steam_pressure, 0, &expected.steam_pressure) ||
+        !take(EvapCaseKey::last_pressure, 0, &expected.last_pressure)) {
+        return "a case was taken with a value that is not a finite number";
+    }
+    for (int i = 1; i <= expected.n_effects; ++i) {
+        if (!take(EvapCaseKey::coefficients, i - 1, &expected.u_coef[i])) {
+            return "a case was taken with a coefficient that is not a finite number";
+        }
+    }
+    if (!same_design(c.design, expected)) {
+        return "the design is not the inputs as written, converted once, and nothing else";
+    }
+
+    const EvapDesign& d = c.design;
+    const EvapUnits words = c.units;
+    if (evap_refuse_concentration(d.feed_conc) ||
+        evap_refuse_feed_temperature(d.liquid_temp[0], words) ||
+        evap_refuse_product_concentration(d.product_conc, d.feed_conc) ||
+        evap_refuse_positive(d.feed_rate) || evap_refuse_pressure(d.steam_pressure, words) ||
+        evap_refuse_last_pressure(d.last_pressure, d.steam_pressure, words)) {
+        return "a case was taken with an input the dialogue's rules refuse";
+    }
+    for (int i = 1; i <= d.n_effects; ++i) {
+        if (evap_refuse_positive(d.u_coef[i])) {
+            return "a case was taken with a coefficient the dialogue's rules refuse";
+        }
+    }
+    return nullptr;
+}
+
+// The checks on a text refused with error.
+const char* check_refused(std::string_view text, const EvapCaseError& error) {
+    if (error.message.empty()) return "a refused text has no reason";
+    if (error.message.find('\n') != std::string::npos) return "a reason spans more than one line";
+    if (error.line < 0 || static_cast<std::size_t>(error.line) > line_count(text)) {
+        return "a refused text names a line it does not have";
+    }
+    if (error.line > 0 && blank_or_comment(line_of(text, error.line))) {
+        return "a blank or comment line is named as the line at fault";
+    }
+    if (error.line == 0) {
+        // A fault of the file as a whole is a key it leaves out: the reason
+        // names that key.
+        bool namesKey = false;
+        for (int k = 1; k < EVAP_CASE_KEYS; ++k) {
+            namesKey = namesKey || error.message.find(evap_case_key_name(static_cast<EvapCaseKey>(
+                                       k))) != std::string::npos;
+        }
+        if (!namesKey) return "a fault of the whole file names no key";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* check_evapdesign_case(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    EvapCase cases[2];
+    EvapCaseError errors[2];
+    bool taken[2] = {};
+    for (int si = 0; si < 2; ++si) {
+        taken[si] = evap_read_case(text, si == 1, &cases[si], &errors[si]);
+        const char* failure = taken[si] ? check_taken(text, si == 1, cases[si])
+                                        : check_refused(text, errors[si]);
+        if (failure != nullptr) return failure;
+    }
+    // With units = "SI" in the file, --si asks for what the file says.
+    if (taken[0] && cases[0].units == EvapUnits::si) {
+        if (!taken[1]) return "--si refused a file that says SI";
+        if (!same_design(cases[0].design, cases[1].design)) {
+            return "a file that says SI reads otherwise with --si";
+        }
+    }
+    return nullptr;
+}

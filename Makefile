@@ -4,7 +4,9 @@
 # Both first install the Debian packages they need when missing
 # (tools/install-deps.sh). Build trees and flags come from CMakePresets.json:
 # build/ (presets default and ci) and build-asan/ (sanitize, ci-sanitize).
-#   make install PREFIX=/usr/local   the programs, their man pages and the font into PREFIX
+#   make install PREFIX=/usr/local   the programs, their man pages and the font into PREFIX,
+#                                    with the libraries' package (headers, archives, CMake and
+#                                    pkg-config files; see examples/README.md)
 #   make test PRESET=ci              what CI runs: warnings are errors
 
 PRESET          ?= default

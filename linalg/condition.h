@@ -1,6 +1,8 @@
 #pragma once
 
-#include "linalg/gauss_jordan.h"
+// By its sibling name: the same line holds in this tree and installed under
+// include/kovtools/linalg/.
+#include "gauss_jordan.h"
 
 // Norms and condition numbers of the leading n x n block (1 <= n <= LINSYS_DIM)
 // of a table shaped like gauss_jordan_invert's. They read nothing outside it.

@@ -11,8 +11,10 @@ constexpr int kBmpHeaderBytes = 56;  // bytes before the pixel data
 // canvas's own. The file appears complete or not at all, and nothing of a
 // failed or interrupted write stays behind: the picture is written beside the
 // target as a file of its own and put in its place only when every byte was
-// written (plot/replace_file.h has the rules: permission bits kept, symbolic
-// links followed, a device written in place, SIGXFSZ ignored meanwhile). The
+// written. The replacement keeps the old file's permission bits (owner and
+// group where allowed); a symbolic link named like the target stays and the
+// file at its end is replaced; a device is written in place; SIGXFSZ is
+// ignored while the file is open, so a size limit fails the write. The
 // buffer is left exactly as it was. Returns 0, or -1 when the file cannot be
 // created or written (reason in kovBMP_FailureReason()).
 int kovBMP_Save(const char* name, int width, int height, unsigned char* pixels);

@@ -8,10 +8,10 @@
 
 // Writes "<name>.png" from the canvas buffer; width and height must be the
 // canvas's own (at least one pixel each). The same promises as kovBMP_Save:
-// the file appears complete or not at all, written through
-// plot/replace_file.h (a file of its own beside the target, put in its place
-// only when every byte was written; nothing left behind on a failure or a
-// stop signal), and the buffer is left exactly as it was. Returns 0, or -1
+// the file appears complete or not at all (a file of its own beside the
+// target, put in its place only when every byte was written; nothing left
+// behind on a failure or a stop signal; permission bits and symbolic links
+// kept as kovBMP_Save keeps them), and the buffer is left exactly as it was. Returns 0, or -1
 // when the file cannot be created or written (reason in
 // kovPNG_FailureReason()).
 int kovPNG_Save(const char* name, int width, int height, unsigned char* pixels);

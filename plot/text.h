@@ -6,7 +6,9 @@
 // is loaded. Drawing text leaves the canvas pen colour at the colour of the
 // last pixel plotted.
 
-#include "plot/canvas.h"
+// By its sibling name: the same line holds in this tree and installed under
+// include/kovtools/plot/.
+#include "canvas.h"
 
 // Reads up to 8192 bytes of the named font file into the glyph table (a
 // shorter file fills only the beginning). Returns 1 when the file was opened

@@ -15,6 +15,22 @@ void cli_setup(CLI::App& app, const std::string& program, const std::string& exa
 }
 
 int cli_parse(CLI::App& app, int argc, char** argv) {
+    // An empty argument names no option, value or file any program here
+    // takes, and the parser loops without end on one followed by an unknown
+    // option where the options form a group: it is refused before parsing.
+    // The message names the option when the empty argument is its value.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] != '\0') continue;
+        const CLI::Option* option =
+            i > 1 && argv[i - 1][0] == '-' ? app.get_option_no_throw(argv[i - 1]) : nullptr;
+        if (option != nullptr && option->get_items_expected_max() > 0) {
+            std::fprintf(stderr, "%s: %s: the value is empty\n", app.get_name().c_str(), argv[i - 1]);
+        } else {
+            std::fprintf(stderr, "%s: argument %d is empty\n", app.get_name().c_str(), i);
+        }
+        std::fputs("Run with --help for more information.\n", stderr);
+        return CLI_USAGE;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -2,9 +2,8 @@
 // into arguments at zero bytes (at most kMaxArguments of them), behind the
 // program's name. Only parsers that read options and neither compute nor
 // touch files are run: surfplot's ParseSurfplotOptions (demo/command.h).
-// steamprops, linsolve and evapdesign have only their whole command, which
-// computes, reads files or standard input and writes files, so they are not
-// run here.
+// linsolve and evapdesign have only their whole command, which reads files or
+// standard input and writes files, so they are not run here.
 //
 // What must hold: the parser returns CLI_CONTINUE, 0 or 2 and lets no
 // exception out; 0 has printed on standard output and nothing on standard
@@ -13,6 +12,12 @@
 // the run can draw (a size from 160x120 up to 65536 rows and INT_MAX bytes,
 // finite angles, the elevation within -90 to 90 degrees, a picture name that
 // names a file).
+//
+// steamprops_command (steamtable/command.h) is run whole on the same
+// arguments: it only computes and prints, on the streams it is given. What
+// must hold: no exception; the status 0, 1 or 2; a status of 2 has put
+// nothing in the table's stream; a status of 1 has said why on the message
+// stream.
 //
 // While a parser runs, standard output and standard error are streams that
 // only count what is written to them, so a fuzzer's log shows only findings.
@@ -31,6 +36,7 @@
 #include "fuzz/streams.h"
 #include "fuzz/targets.h"
 #include "plot/canvas.h"
+#include "steamtable/command.h"
 
 namespace {
 
@@ -166,9 +172,38 @@ const char* check_surfplot(const std::vector<std::string>& arguments) {
     return nullptr;
 }
 
+const char* check_steamprops(const std::vector<std::string>& arguments) {
+    OutputCount table;
+    OutputCount messages;
+    std::FILE* out = fuzz_streams::open_counter(&table);
+    std::FILE* err = fuzz_streams::open_counter(&messages);
+    ParseRun run;
+    const auto command = [out, err](int argc, char** argv) {
+        return steamprops_command(argc, argv, out, err);
+    };
+    const bool ran = out != nullptr && err != nullptr &&
+                     run_parser("steamprops", arguments, command, &run);
+    if (out != nullptr) std::fclose(out);
+    if (err != nullptr) std::fclose(err);
+    if (!ran) return "no counting streams could be opened for steamprops";
+    if (run.threw) return "an exception left steamprops_command";
+    switch (run.status) {
+        case 0: return nullptr;
+        case 1:
+            if (messages.bytes == 0) return "steamprops refused a value without saying why";
+            return nullptr;
+        case 2:
+            if (table.bytes != 0) return "steamprops printed a table for a command line it refused";
+            if (run.printed.out.bytes != 0) return "steamprops printed on standard output for status 2";
+            return nullptr;
+        default: return "steamprops returned a status other than 0, 1 and 2";
+    }
+}
+
 }  // namespace
 
 const char* check_command_lines(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> arguments = split_arguments(data, size);
-    return check_surfplot(arguments);
+    if (const char* failure = check_surfplot(arguments)) return failure;
+    return check_steamprops(arguments);
 }

@@ -70,6 +70,10 @@ TEST(CliParse, EndsWithTheConventionalStatuses) {
         {{"--value", "1,5"}, CLI_USAGE, false, true},
         {{"--value", "nan"}, CLI_USAGE, false, true},
         {{"--value", "inf"}, CLI_USAGE, false, true},
+        {{""}, CLI_USAGE, false, true},
+        {{"--value", ""}, CLI_USAGE, false, true},
+        {{"--value", "2", "", "-a"}, CLI_USAGE, false, true},
+        {{"", "--help"}, CLI_USAGE, false, true},
     };
     for (const Case& c : kCases) {
         std::string line;
@@ -86,6 +90,12 @@ TEST(CliParse, EndsWithTheConventionalStatuses) {
     EXPECT_NE(help.out.find("--value"), std::string::npos);
     EXPECT_NE(help.out.find("Example:\n  tool --value 2"), std::string::npos);
     EXPECT_NE(parse({"--bogus"}).err.find("--help"), std::string::npos);
+    EXPECT_EQ(parse({"--value", "2", ""}).err,
+              "tool: argument 3 is empty\nRun with --help for more information.\n");
+    EXPECT_EQ(parse({"--value", ""}).err,
+              "tool: --value: the value is empty\nRun with --help for more information.\n");
+    EXPECT_EQ(parse({"--help", ""}).err,
+              "tool: argument 2 is empty\nRun with --help for more information.\n");
 }
 
 TEST(CliParseNumbers, TakeTheWholeTextOrNothing) {

@@ -159,7 +159,7 @@ const Refused kRefused[] = {
     {{"--elevation", "-91"}, "is not between -90 and 90 degrees"},
     {{"--format", "gif"}, "--format: 'gif' is not bmp or png"},
     {{"--format", "PNG"}, "'PNG' is not bmp or png"},
-    {{"-o", ""}, "an empty name names no file"},
+    {{"-o", ""}, "-o: the value is empty"},
     {{"-o", "pictures/"}, "'pictures/' names a folder, not a file"},
     {{"-o", "pic.jpg"}, "cannot tell the format of 'pic.jpg'"},
     {{"-o", "pic.bmp", "--format", "png"}, "--output 'pic.bmp' is not a png name"},

@@ -1,12 +1,15 @@
 #include "demo/command.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
+#include "demo/function_surface.h"
 #include "plot/canvas.h"
 
 namespace {
@@ -15,7 +18,8 @@ constexpr const char* kDescription =
     "surfplot: the Mandelbrot set as a shaded 3D surface, drawn with captions into\n"
     "a 24-bit picture and written as a BMP or PNG file. Without arguments it draws\n"
     "the 6000 x 4800 picture 3DEquationPlot12ShadedMandelbrotSet.bmp into the\n"
-    "working directory and appends its timing box to ___output_statistics.txt.";
+    "working directory and appends its timing box to ___output_statistics.txt.\n"
+    "With --function it draws the surface z = f(x, y) of an expression instead.";
 
 constexpr const char* kNotes =
     "The picture's format comes from the ending of its name, .bmp or .png (lower\n"
@@ -38,9 +42,30 @@ constexpr const char* kNotes =
     "The captions' font, kovMSDOS.fon, is looked for in the working directory,\n"
     "beside the program, then in ../share/kovtools/ relative to the program.\n"
     "\n"
+    "Surfaces of any function: --function EXPR draws z = EXPR over the rectangle\n"
+    "--x MIN:MAX by --y MIN:MAX (default -5:5 each; finite, MIN < MAX). EXPR is\n"
+    "read by muparser in the variables x and y: + - * / ^, comparisons, a ? b : c,\n"
+    "sin cos tan asin acos atan sinh cosh tanh asinh acosh atanh log2 log10 log ln\n"
+    "exp sqrt sign rint abs min max sum avg, the constants _pi and _e. It is\n"
+    "parsed before anything is drawn: one that does not parse, names another\n"
+    "variable, assigns or lists values is refused with the position of the fault.\n"
+    "--grid NxM evaluates it at N points along x and M along y, the rectangle's\n"
+    "edges included, so (N-1) x (M-1) cells; from 2 up to 4096 points each way.\n"
+    "--step S takes the whole number of cells nearest to (MAX - MIN) / S along\n"
+    "each axis instead. The default grid has one cell per 6 pixels of the\n"
+    "picture's smaller side, 50 to 800 cells each way. The view box is the\n"
+    "rectangle and the range of the finite values (a constant gets value -/+\n"
+    "max(1, |value|) / 2), always fitted as --fit fits; the cells are drawn from\n"
+    "far to near. A cell with a corner where the value is not finite is left\n"
+    "out and counted on standard error after the picture is written. The box's\n"
+    "title is \"z = EXPR\", cut to 69 characters with \"...\". Without --output\n"
+    "the picture is ShadedFunctionSurface.bmp (.png with --format png).\n"
+    "\n"
     "Exit status: 0 the picture written, 1 the font or the timer could not be\n"
-    "opened or the picture could not be written (the reason on standard error),\n"
-    "2 a command line that cannot be taken (nothing is drawn or written).\n";
+    "opened, the picture could not be written or the function has no cell with\n"
+    "four finite corners (the reason on standard error; then nothing is\n"
+    "written), 2 a command line that cannot be taken (nothing is drawn or\n"
+    "written).\n";
 
 constexpr double kLowestElevation = -90.0;  // degrees: from straight below
 constexpr double kHighestElevation = 90.0;  // degrees: from straight above
@@ -113,6 +138,75 @@ CLI::Validator name_check() {
         "");
 }
 
+// Reads MIN:MAX: two finite numbers, MIN < MAX, their difference finite.
+// Returns an empty string when the range is taken, otherwise why not.
+std::string read_range(const std::string& text, double* low, double* high) {
+    const std::size_t colon = text.find(':');
+    double a = 0.0;
+    double b = 0.0;
+    if (colon == std::string::npos ||
+        !cli_parse_double(std::string_view(text).substr(0, colon), &a) ||
+        !cli_parse_double(std::string_view(text).substr(colon + 1), &b)) {
+        return "'" + text + "' is not MIN:MAX in finite numbers";
+    }
+    if (!(a < b)) return "'" + text + "' does not have MIN < MAX";
+    if (!std::isfinite(b - a)) return "'" + text + "' is wider than the range of double";
+    *low = a;
+    *high = b;
+    return std::string();
+}
+
+CLI::Validator range_check() {
+    return CLI::Validator(
+        [](std::string& text) {
+            double low = 0.0;
+            double high = 0.0;
+            return read_range(text, &low, &high);
+        },
+        "");
+}
+
+// Reads NxM grid points, each from kSmallestGridPoints to kLargestGridPoints.
+std::string read_grid(const std::string& text, int* xPoints, int* yPoints) {
+    const std::size_t x = text.find('x');
+    int n = 0;
+    int m = 0;
+    if (x == std::string::npos || !cli_parse_int(std::string_view(text).substr(0, x), &n) ||
+        !cli_parse_int(std::string_view(text).substr(x + 1), &m)) {
+        return "'" + text + "' is not NxM in whole points";
+    }
+    if (n < kSmallestGridPoints || m < kSmallestGridPoints || n > kLargestGridPoints ||
+        m > kLargestGridPoints) {
+        return "'" + text + "' is not from " + std::to_string(kSmallestGridPoints) + " to " +
+               std::to_string(kLargestGridPoints) + " points along each axis";
+    }
+    *xPoints = n;
+    *yPoints = m;
+    return std::string();
+}
+
+CLI::Validator grid_check() {
+    return CLI::Validator(
+        [](std::string& text) {
+            int n = 0;
+            int m = 0;
+            return read_grid(text, &n, &m);
+        },
+        "");
+}
+
+CLI::Validator step_check() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0.0;
+            if (!cli_parse_double(text, &value) || !(value > 0.0)) {
+                return "'" + text + "' is not a finite number above 0";
+            }
+            return std::string();
+        },
+        "");
+}
+
 bool ends_with(const std::string& text, std::string_view ending) {
     return text.size() >= ending.size() &&
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
@@ -155,6 +249,54 @@ int settle_picture(const std::string& output, const std::string& format, Surfplo
     return CLI_CONTINUE;
 }
 
+// The grid's points along one axis: distinct values, so that every cell has
+// width. Returns an empty string when they are, otherwise why not.
+std::string check_distinct(const char* axis, double low, double high, int points) {
+    const std::vector<double> values = FunctionGridValues(low, high, points);
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        if (!(values[i] < values[i + 1])) {
+            return std::string("--") + axis + ": the range is too narrow for " +
+                   std::to_string(points) + " distinct points";
+        }
+    }
+    return std::string();
+}
+
+// The function's part of the request: the expression parsed, the ranges
+// read, the grid from --grid, --step or the picture's size. Returns
+// CLI_CONTINUE, or CLI_USAGE with the reason printed.
+int settle_function(const std::string& function, const std::string& xRange,
+                    const std::string& yRange, const std::string& grid, double step,
+                    SurfplotRequest* request) {
+    ExpressionFault fault;
+    if (!CheckFunction(function, &fault)) {
+        return refuse("--function: " + DescribeFault(function, fault));
+    }
+    request->function = function;
+    if (!xRange.empty()) read_range(xRange, &request->xLow, &request->xHigh);
+    if (!yRange.empty()) read_range(yRange, &request->yLow, &request->yHigh);
+    if (!grid.empty()) {
+        read_grid(grid, &request->xPoints, &request->yPoints);
+    } else if (step > 0.0) {
+        request->xPoints = StepGridPoints(request->xLow, request->xHigh, step);
+        request->yPoints = StepGridPoints(request->yLow, request->yHigh, step);
+        const char* axis = request->xPoints == 0 ? "x" : "y";
+        if (request->xPoints == 0 || request->yPoints == 0) {
+            return refuse("--step: " + cli_format("%g", step) + " gives more than " +
+                          std::to_string(kLargestGridPoints) + " points along " + axis);
+        }
+    } else {
+        request->xPoints = DefaultGridPoints(request->width, request->height);
+        request->yPoints = request->xPoints;
+    }
+    for (const std::string& why :
+         {check_distinct("x", request->xLow, request->xHigh, request->xPoints),
+          check_distinct("y", request->yLow, request->yHigh, request->yPoints)}) {
+        if (!why.empty()) return refuse(why);
+    }
+    return CLI_CONTINUE;
+}
+
 }  // namespace
 
 int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request) {
@@ -185,12 +327,43 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request) {
     bool quiet = false;
     app.add_flag("--no-report", noReport, "No timing box in ___output_statistics.txt");
     app.add_flag("--quiet", quiet, "No banner and no timing box on the console");
+    std::string function;
+    std::string xRange;
+    std::string yRange;
+    std::string grid;
+    double step = 0.0;
+    CLI::Option* functionOption =
+        app.add_option("--function", function, "Draw z = EXPR of x and y instead (muparser)")
+            ->type_name("EXPR");
+    app.add_option("--x", xRange, "The function's x range (default -5:5)")
+        ->type_name("MIN:MAX")
+        ->check(range_check())
+        ->needs(functionOption);
+    app.add_option("--y", yRange, "The function's y range (default -5:5)")
+        ->type_name("MIN:MAX")
+        ->check(range_check())
+        ->needs(functionOption);
+    CLI::Option* gridOption =
+        app.add_option("--grid", grid, "Grid points along x and y, 2 to 4096 each")
+            ->type_name("NxM")
+            ->check(grid_check())
+            ->needs(functionOption);
+    app.add_option("--step", step, "The grid's step along x and y instead of --grid")
+        ->type_name("S")
+        ->check(step_check())
+        ->needs(functionOption)
+        ->excludes(gridOption);
 
     const int status = cli_parse(app, argc, argv);
     if (status != CLI_CONTINUE) return status;
     if (!size.empty()) read_size(size, &request->width, &request->height);
     request->report = request->report && !noReport;
     request->quiet = request->quiet || quiet;
+    if (functionOption->count() > 0) {
+        const int settled = settle_function(function, xRange, yRange, grid, step, request);
+        if (settled != CLI_CONTINUE) return settled;
+        if (output.empty()) request->name = kFunctionPictureName;
+    }
     return settle_picture(output, format, request);
 }
 

@@ -8,6 +8,7 @@
 
 #include "demo/fontfile.h"
 #include "demo/frame.h"
+#include "demo/function_surface.h"
 #include "plot/bmp.h"
 #include "plot/canvas.h"
 #include "plot/file.h"
@@ -138,6 +139,42 @@ void set_fitted_view(const SurfplotRequest& request, int captionScale) {
     }
 }
 
+}  // namespace
+
+void SetFunctionView(const SurfplotRequest& request, const FunctionSurface& surface) {
+    const int captionScale = CaptionScale(request.width, request.height);
+    const Vector3 low{request.xLow, request.yLow, surface.zLow};
+    const Vector3 high{request.xHigh, request.yHigh, surface.zHigh};
+    const int margin = std::max(
+        kSmallestFitMargin,
+        static_cast<int>(std::lround(kFitMargin * std::min(request.width, request.height))));
+    const int top = kCaptionRows * captionScale + margin;
+    if (!kov3D_FitPrism(low.x, low.y, low.z, high.x, high.y, high.z, kHalfSize, request.azimuth,
+                        request.elevation, kEyeDepth, low, high, margin, top,
+                        request.width - 1 - margin, request.height - 1 - margin)) {
+        // A picture too small to fit into: the default framing at its scale.
+        const double zoom = std::min(static_cast<double>(request.width) / kDefaultWidth,
+                                     static_cast<double>(request.height) / kDefaultHeight);
+        kov3D_InitializePrism(low.x, low.y, low.z, high.x, high.y, high.z, 1, kHalfSize,
+                              request.azimuth, request.elevation, kEyeDepth,
+                              kProjectionDistance * zoom);
+    }
+}
+
+namespace {
+
+// "-5 <= x <= 5, -5 <= y <= 5 on a 51 x 51 grid of points": the function's
+// rectangle and grid as the banner and the captions show them.
+std::string function_domain(const SurfplotRequest& request, int xPoints, int yPoints) {
+    return degrees(request.xLow) + " <= x <= " + degrees(request.xHigh) + ", " +
+           degrees(request.yLow) + " <= y <= " + degrees(request.yHigh) + " on a " +
+           std::to_string(xPoints) + " x " + std::to_string(yPoints) + " grid of points";
+}
+
+int grid_points(int points, const SurfplotRequest& request) {
+    return points > 0 ? points : DefaultGridPoints(request.width, request.height);
+}
+
 int save_picture(const SurfplotRequest& request, unsigned char* pixels) {
     const char* name = request.name.c_str();
     if (request.format == PictureFormat::kPng) {
@@ -151,6 +188,12 @@ const char* save_failure(const SurfplotRequest& request) {
 }
 
 }  // namespace
+
+std::string FunctionTitle(const std::string& expression) {
+    const std::string title = "z = " + expression;
+    if (title.size() <= static_cast<std::size_t>(kBoxTitleWidth)) return title;
+    return title.substr(0, kBoxTitleWidth - 3) + "...";
+}
 
 int CaptionScale(int width, int height) {
     const double ratio = std::min(static_cast<double>(width) / kDefaultWidth,
@@ -167,7 +210,7 @@ void PrintBanner(const SurfplotRequest& request) {
     const bool here = file.find('/') == std::string::npos;
     std::string size = "Picture of " + std::to_string(request.width) + " x " +
                        std::to_string(request.height) + " pixels, 24 bits per pixel";
-    if (request.fit) size += ", fitted to the surface";
+    if (request.fit || !request.function.empty()) size += ", fitted to the surface";
     std::string writes = "Writes " + file + (here ? " into the working directory and " : " and ");
     writes += request.report ? std::string("appends its timing box to ") + kovTimer_ReportFile
                              : std::string("files no timing box");
@@ -175,7 +218,11 @@ void PrintBanner(const SurfplotRequest& request) {
     std::printf("%s\n", kBorder);
     print_banner_line("", "");
     print_banner_line("kovtools surfplot", "Version " KOV_VERSION);
-    print_banner_line("Shaded Mandelbrot surface demo of the kov plotting component", "");
+    if (request.function.empty()) {
+        print_banner_line("Shaded Mandelbrot surface demo of the kov plotting component", "");
+    } else {
+        print_banner_line("Shaded surface of a function, drawn by the kov plotting component", "");
+    }
     print_banner_text(size);
     print_banner_line("", "");
     std::printf("%s\n", kBorder);
@@ -186,23 +233,38 @@ void PrintBanner(const SurfplotRequest& request) {
     print_banner_line("kovtools: console programs for engineering and applied mathematics", "");
     print_banner_line("surfplot, steamprops, evapdesign and linsolve", "");
     std::printf("%s\n", kBorder);
-    print_banner_line("The surface: heights of the normalised escape potential", "");
-    print_banner_text("over -2.5 <= x < 1.15, -1.8 <= y < 1.8, seen from " +
-                      degrees(request.azimuth) + " and " + degrees(request.elevation) + " degrees");
+    const std::string seen =
+        "seen from " + degrees(request.azimuth) + " and " + degrees(request.elevation) + " degrees";
+    if (request.function.empty()) {
+        print_banner_line("The surface: heights of the normalised escape potential", "");
+        print_banner_text("over -2.5 <= x < 1.15, -1.8 <= y < 1.8, " + seen);
+    } else {
+        print_banner_text("The surface: z = " + request.function);
+        print_banner_text("over " +
+                          function_domain(request, grid_points(request.xPoints, request),
+                                          grid_points(request.yPoints, request)) +
+                          ", " + seen);
+    }
     std::printf("%s\n", kBorder);
     print_banner_text(writes);
     print_banner_line("Reads kovMSDOS.fon from here, beside surfplot or ../share/kovtools", "");
     std::printf("%s", kBorder);
 }
 
-int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels) {
+int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
+                          const FunctionSurface* surface) {
+    // The timer keeps the title until the box is filed.
+    static std::string functionTitle;
+    const bool function = surface != nullptr && !request.function.empty();
+    if (function) functionTitle = FunctionTitle(request.function);
+    const char* title = function ? functionTitle.c_str() : kTitle;
     kov2D_InitializeCanvas(request.width, request.height, pixels);
     kov2D_SetBackgroundColor(0xFFFFFF);
     kov2D_ClearCanvas();
     kovText_SetOpaque(0);
     kovText_SetBackgroundColor(0xFFFFFF);
 
-    if (!kovTimer_Start(kTitle, kFrameTarget)) {
+    if (!kovTimer_Start(title, kFrameTarget)) {
         std::printf("kovQelplot: Cannot open timer device.\n");
         return 0;
     }
@@ -214,7 +276,9 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels)
     const int s = CaptionScale(request.width, request.height);
     kovText_SetScale(s);
 
-    if (request.fit) {
+    if (function) {
+        SetFunctionView(request, *surface);
+    } else if (request.fit) {
         set_fitted_view(request, s);
     } else {
         set_default_view(request);
@@ -225,7 +289,11 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels)
     // Only the frame loop is timed; the flag is tested after each frame.
     kovTimer_MarkStart();
     do {
-        DrawMandelbrotFrame();
+        if (function) {
+            DrawFunctionSurface(*surface);
+        } else {
+            DrawMandelbrotFrame();
+        }
         kovTimer_FrameDone();
     } while (!kovTimer_GetStopFlag());
     kovTimer_MarkStop();
@@ -234,9 +302,20 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels)
     kovText_SetOpaque(1);
     kovText_SetScale(s);
     kovText_SetColor(0);
-    kovText_DrawString(10 * s, 10 * s, kTitle);
-    kovText_DrawString(10 * s, 25 * s, kCaptionLine1);
-    kovText_DrawString(10 * s, 40 * s, kCaptionLine2);
+    if (function) {
+        const std::string domain =
+            "over " +
+            function_domain(request, static_cast<int>(surface->xs.size()),
+                            static_cast<int>(surface->ys.size())) +
+            ", shaded in red";
+        kovText_DrawString(10 * s, 10 * s, ("3D Equation Plot -- z = " + request.function).c_str());
+        kovText_DrawString(10 * s, 25 * s, kCaptionLine1);
+        kovText_DrawString(10 * s, 40 * s, domain.c_str());
+    } else {
+        kovText_DrawString(10 * s, 10 * s, kTitle);
+        kovText_DrawString(10 * s, 25 * s, kCaptionLine1);
+        kovText_DrawString(10 * s, 40 * s, kCaptionLine2);
+    }
     const int frames = kovTimer_GetFrameCount();
     if (frames != 1) {
         kovText_DrawString(10 * s, 55 * s, "Frames =");
@@ -252,12 +331,23 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels)
 }
 
 int RunSurfplot(const SurfplotRequest& request) {
+    FunctionSurface surface;
+    const bool function = !request.function.empty();
+    if (function) {
+        std::string why;
+        if (!EvaluateFunctionSurface(request.function, request.xLow, request.xHigh, request.yLow,
+                                     request.yHigh, grid_points(request.xPoints, request),
+                                     grid_points(request.yPoints, request), &surface, &why)) {
+            std::fprintf(stderr, "surfplot: --function: %s; no picture written.\n", why.c_str());
+            return 1;
+        }
+    }
     if (!request.quiet) PrintBanner(request);
     const int bytes = kov2D_InitializeCanvas(request.width, request.height, nullptr);
     if (bytes == 0) return 1;  // refused, and said so
     auto* buffer = static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
     int status = 0;
-    if (RenderSurfplotPicture(request, buffer) == 0) {
+    if (RenderSurfplotPicture(request, buffer, function ? &surface : nullptr) == 0) {
         status = 1;  // the timer or the font could not be opened; already reported
     } else {
         // The banner and the statistics go out before the long write, so a
@@ -267,6 +357,12 @@ int RunSurfplot(const SurfplotRequest& request) {
             std::fprintf(stderr, "kovQelplot: Cannot write the picture: %s\n",
                          save_failure(request));
             status = 1;
+        } else if (surface.leftOut > 0) {
+            std::fprintf(stderr,
+                         "surfplot: %lld of %lld cells left out: the function is not finite at "
+                         "one of their corners.\n",
+                         static_cast<long long>(surface.leftOut),
+                         static_cast<long long>(surface.cells));
         }
     }
     kovMemory_Free(buffer);

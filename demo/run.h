@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "demo/function_surface.h"
+
 enum class PictureFormat { kBmp, kPng };
 
 inline constexpr int kDefaultWidth = 6000;         // pixels
@@ -16,6 +18,10 @@ inline constexpr int kSmallestHeight = 120;        // fitted surface below them 
 inline constexpr double kDefaultAzimuth = 240.0;   // degrees
 inline constexpr double kDefaultElevation = 30.0;  // degrees
 inline constexpr const char* kDefaultPictureName = "3DEquationPlot12ShadedMandelbrotSet";
+inline constexpr const char* kFunctionPictureName = "ShadedFunctionSurface";
+inline constexpr double kDefaultFunctionLow = -5.0;  // x and y, for a function
+inline constexpr double kDefaultFunctionHigh = 5.0;
+inline constexpr int kBoxTitleWidth = 69;  // characters of the timing box's title
 
 struct SurfplotRequest {
     int width = kDefaultWidth;             // pixels
@@ -27,12 +33,34 @@ struct SurfplotRequest {
     bool quiet = false;  // neither the banner nor the timing box on standard output
     PictureFormat format = PictureFormat::kBmp;
     std::string name = kDefaultPictureName;  // the picture's path without its ending
+    // The surface of z = function(x, y) instead of the Mandelbrot surface when
+    // not empty, over the rectangle on a grid of xPoints x yPoints points (0:
+    // DefaultGridPoints for the picture), always fitted to the picture.
+    std::string function;
+    double xLow = kDefaultFunctionLow;
+    double xHigh = kDefaultFunctionHigh;
+    double yLow = kDefaultFunctionLow;
+    double yHigh = kDefaultFunctionHigh;
+    int xPoints = 0;
+    int yPoints = 0;
 };
+
+// The timing box's title (and the picture's first caption) for a function:
+// "z = " and the expression, cut to kBoxTitleWidth characters with "..." at
+// the end when longer.
+std::string FunctionTitle(const std::string& expression);
 
 // The captions' font scale for a picture: 4 at 6000 x 4800 and in proportion
 // to the smaller of width / 6000 and height / 4800 elsewhere, rounded, at
 // least 1.
 int CaptionScale(int width, int height);
+
+// Sets the view a function's picture is drawn in (the canvas set up at the
+// request's size): the view box is the grid's rectangle and the surface's z
+// range, fitted below the captions as --fit fits the Mandelbrot surface (the
+// surface lies inside the box, so the box is what is shown); a picture too
+// small to fit into gets the default framing at its scale.
+void SetFunctionView(const SurfplotRequest& request, const FunctionSurface& surface);
 
 // The picture's file name: the request's name and ".bmp" or ".png".
 std::string PictureFileName(const SurfplotRequest& request);
@@ -46,9 +74,14 @@ void PrintBanner(const SurfplotRequest& request);
 // request's picture: the surface in its view, the captions, then the timing
 // box shown and filed as the request asks. Returns 1, or 0 when the timer or
 // the font cannot be opened (the message is printed).
-int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels);
+// For a request with a function, surface holds its values (EvaluateFunctionSurface).
+int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
+                          const FunctionSurface* surface = nullptr);
 
 // The whole run: banner, picture, timing box, file. Returns the exit status:
 // 0, or 1 when the timer or the font cannot be opened or the picture cannot
-// be written (the reason printed).
+// be written (the reason printed). A function is evaluated first: when none
+// of its values is finite the run ends there with the reason on standard
+// error and status 1, nothing printed or written; after the picture is
+// written the cells left out, if any, are counted on standard error.
 int RunSurfplot(const SurfplotRequest& request);

@@ -296,3 +296,14 @@ int kov3D_FitPrism(double x1, double y1, double z1, double x2, double y2, double
     return kov3D_InitializePrism(x1 + wx, y1 + wy, z1 + wz, x2 + wx, y2 + wy, z2 + wz, 1, halfSize,
                                  azimuth, elevation, eyeDepth, scale);
 }
+
+Vector3 kov3D_EyePoint() {
+    // The eye sits at turned coordinates (0, eyeDepth, 0); Ye in cube axes is
+    // (cos e sin a, cos e cos a, -sin e), the row of Ye in the projection.
+    const ViewState& v = currentView;
+    const double cx = v.eyeDepth * v.cosElevationSinAzimuth;
+    const double cy = v.eyeDepth * v.cosElevationCosAzimuth;
+    const double cz = -v.eyeDepth * v.sinElevation;
+    return {v.boxCenter.x + cx / v.axisScale.x, v.boxCenter.y + cy / v.axisScale.y,
+            v.boxCenter.z + cz / v.axisScale.z};
+}

@@ -72,3 +72,9 @@ int kov3D_FitPrism(double x1, double y1, double z1, double x2, double y2, double
                    double halfSize, double azimuth, double elevation, double eyeDepth,
                    const Vector3& shownLow, const Vector3& shownHigh, int left, int top, int right,
                    int bottom);
+
+// The eye of the current view in world coordinates: the point the projection
+// looks from, eyeDepth cube units before the (possibly moved) box's centre
+// along the line of sight. Painters that order a surface's cells from far to
+// near read it after the view is set.
+Vector3 kov3D_EyePoint();

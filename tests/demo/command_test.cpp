@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "demo/function_surface.h"
+#include "plot/canvas.h"
+#include "plot/view.h"
 #include "tests/support/statistics_box.h"
 
 #ifndef KOV_SURFPLOT
@@ -170,7 +175,78 @@ const Refused kRefused[] = {
     {{"extra"}, "extra"},
     {{"--azimuth"}, "--azimuth"},
     {{"--size", "320x240", "--size", "640x480"}, "--size"},
+    {{"--function", "x", "--x", "5"}, "--x: '5' is not MIN:MAX in finite numbers"},
+    {{"--function", "x", "--x", "-5:"}, "is not MIN:MAX in finite numbers"},
+    {{"--function", "x", "--x", "a:b"}, "is not MIN:MAX in finite numbers"},
+    {{"--function", "x", "--x", "-inf:5"}, "is not MIN:MAX in finite numbers"},
+    {{"--function", "x", "--y", "1:2:3"}, "--y: '1:2:3' is not MIN:MAX"},
+    {{"--function", "x", "--y", "2:1"}, "--y: '2:1' does not have MIN < MAX"},
+    {{"--function", "x", "--y", "1:1"}, "does not have MIN < MAX"},
+    {{"--function", "x", "--x", "-1e308:1e308"}, "is wider than the range of double"},
+    {{"--function", "x", "--x", "1:1.0000000000000002", "--grid", "5x5"},
+     "--x: the range is too narrow for 5 distinct points"},
+    {{"--function", "x", "--grid", "10"}, "--grid: '10' is not NxM in whole points"},
+    {{"--function", "x", "--grid", "10x"}, "is not NxM"},
+    {{"--function", "x", "--grid", "10X10"}, "is not NxM"},
+    {{"--function", "x", "--grid", "2.5x10"}, "is not NxM"},
+    {{"--function", "x", "--grid", "1x10"}, "'1x10' is not from 2 to 4096 points along each axis"},
+    {{"--function", "x", "--grid", "10x4097"}, "is not from 2 to 4096 points"},
+    {{"--function", "x", "--step", "0"}, "--step: '0' is not a finite number above 0"},
+    {{"--function", "x", "--step", "-1"}, "is not a finite number above 0"},
+    {{"--function", "x", "--step", "nan"}, "is not a finite number above 0"},
+    {{"--function", "x", "--step", "0.1x"}, "is not a finite number above 0"},
+    {{"--function", "x", "--step", "0.001"}, "--step: 0.001 gives more than 4096 points along x"},
+    {{"--function", "x", "--x", "0:1", "--y", "0:100", "--step", "0.01"},
+     "gives more than 4096 points along y"},
+    {{"--function", "x", "--grid", "5x5", "--step", "1"}, "--grid excludes --step"},
+    {{"--x", "0:1"}, "--x requires --function"},
+    {{"--grid", "5x5"}, "--grid requires --function"},
+    {{"--step", "1"}, "--step requires --function"},
+    {{"--function", "x +"}, "--function: Unexpected end of expression at position 4."},
+    {{"--function"}, "--function"},
 };
+
+// The function's options: the expression, the rectangle and the grid, whose
+// points come from --grid, --step or the picture's size; the picture's
+// default name changes, the other options keep their meaning.
+TEST(ParseSurfplotOptions, FunctionOptionsSetTheSurface) {
+    struct Case {
+        Args args;
+        double xLow, xHigh, yLow, yHigh;
+        int xPoints, yPoints;
+        const char* name;
+        int width;
+    };
+    const Case cases[] = {
+        {{"--function", "x*y"}, -5, 5, -5, 5, 801, 801, "ShadedFunctionSurface", 6000},
+        {{"--function", "x*y", "--size", "320x240"}, -5, 5, -5, 5, 51, 51, "ShadedFunctionSurface",
+         320},
+        {{"--function", "x*y", "--x", "-1:2.5", "--y=-3:-1", "--grid", "7x3"},
+         -1, 2.5, -3, -1, 7, 3, "ShadedFunctionSurface", 6000},
+        {{"--function", "x*y", "--x", "0:10", "--y", "0:1", "--step", "0.5"},
+         0, 10, 0, 1, 21, 3, "ShadedFunctionSurface", 6000},
+        {{"--function", "x*y", "--x", "0:1", "--step", "0.3"}, 0, 1, -5, 5, 4, 34,
+         "ShadedFunctionSurface", 6000},
+        {{"--function", "x*y", "--grid", "4096x2", "-o", "f.png"}, -5, 5, -5, 5, 4096, 2, "f",
+         6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Parsed p = parse(c.args);
+        ASSERT_EQ(p.status, CLI_CONTINUE) << p.err;
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(p.request.function, "x*y");
+        EXPECT_EQ(p.request.xLow, c.xLow);
+        EXPECT_EQ(p.request.xHigh, c.xHigh);
+        EXPECT_EQ(p.request.yLow, c.yLow);
+        EXPECT_EQ(p.request.yHigh, c.yHigh);
+        EXPECT_EQ(p.request.xPoints, c.xPoints);
+        EXPECT_EQ(p.request.yPoints, c.yPoints);
+        EXPECT_EQ(p.request.name, c.name);
+        EXPECT_EQ(p.request.width, c.width);
+    }
+    EXPECT_EQ(parse({}).request.function, "");  // the Mandelbrot surface
+}
 
 TEST(ParseSurfplotOptions, RefusesWhatCannotBeTakenWithAUsageMessage) {
     for (const Refused& r : kRefused) {
@@ -367,6 +443,12 @@ TEST(SurfplotCommand, UsageErrorsWriteNothing) {
         {"--azimuth", "nan"},
         {"-o", "pic.gif"},
         {"extra"},
+        {"--function", "x", "--x", "5:1"},
+        {"--function", "x", "--y", "0;1"},
+        {"--function", "x", "--grid", "3x1"},
+        {"--function", "x", "--step", "zero"},
+        {"--function", "x", "--grid", "3x3", "--step", "1"},
+        {"--grid", "3x3"},
     };
     for (const Args& args : cases) {
         SCOPED_TRACE(joined(args));
@@ -606,6 +688,234 @@ TEST(SurfplotCommand, FailedPngLeavesTheEarlierPicture) {
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(read_file(folder / "pic.png"), earlier);
         EXPECT_EQ(names_in(folder), std::vector<std::string>{"pic.png"});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces of any function.
+
+// An expression that cannot be taken: status 2, the library's message with
+// the position, the expression with a caret under it, nothing written.
+TEST(SurfplotFunction, ExpressionsThatDoNotParseWriteNothing) {
+    struct Case {
+        const char* expression;
+        const char* says;   // the message's line
+        const char* caret;  // the caret's line, "" for none
+    };
+    const Case cases[] = {
+        {"(x+y", "Missing parenthesis at position 5.", "      ^"},  // unbalanced
+        {"x+y)", "Unexpected parenthesis \")\" at position 3.", "     ^"},
+        {"x*w", "Unexpected token \"w\" found at position 2.", "    ^"},  // unknown variable
+        {"cosh2(x)", "Unexpected token \"cosh2\" found at position 0.", "  ^"},  // unknown function
+        {"", "the value is empty", ""},  // refused with every empty argument
+        {"x*y-", "Unexpected end of expression at position 5.", "      ^"},  // trailing operator
+        {"x + **y", "Unexpected operator \"*\" found at position 4.", "      ^"},
+        {"y*(x=1)", "An assignment found at position 4: x and y are read only.", "      ^"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.expression + "'");
+        const fs::path folder = fresh_folder();
+        const ProgramRun run = run_surfplot(folder, {"--function", c.expression, "--size", "320x240"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        std::string expected = std::string("surfplot: --function: ") + c.says + "\n";
+        if (*c.caret != '\0') expected += std::string("  ") + c.expression + "\n" + c.caret + "\n";
+        EXPECT_EQ(run.err, expected + kUsageHint);
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+// The view surfplot drew a function's picture in, set up again in-process.
+FunctionSurface view_of(const Args& args) {
+    const Parsed p = parse(args);
+    EXPECT_EQ(p.status, CLI_CONTINUE) << p.err;
+    FunctionSurface surface;
+    std::string why;
+    EXPECT_TRUE(EvaluateFunctionSurface(p.request.function, p.request.xLow, p.request.xHigh,
+                                        p.request.yLow, p.request.yHigh, p.request.xPoints,
+                                        p.request.yPoints, &surface, &why))
+        << why;
+    kov2D_InitializeCanvas(p.request.width, p.request.height, nullptr);
+    SetFunctionView(p.request, surface);
+    return surface;
+}
+
+// Whether any pixel within `reach` of (x, y) is a surface pixel (neither
+// white nor black).
+bool surface_near(const Picture& p, int x, int y, int reach) {
+    for (int v = std::max(0, y - reach); v <= std::min(p.height - 1, y + reach); ++v) {
+        for (int u = std::max(0, x - reach); u <= std::min(p.width - 1, x + reach); ++u) {
+            const std::uint32_t c = p.at(u, v);
+            if (c != kWhite && c != kBlack) return true;
+        }
+    }
+    return false;
+}
+
+// A plane and a saddle on a small canvas: the four corners of the surface
+// lie where the run's view projects them, drawn, while every pixel outside
+// the rectangle around all projected grid points (2 pixels more on each
+// side) is background. Every facet of a plane has one normal, so the plane
+// has one shade of red.
+TEST(SurfplotFunction, PlaneAndSaddleLieWhereTheViewProjectsThem) {
+    struct Case {
+        Args args;
+        bool plane;
+    };
+    const Case cases[] = {
+        {{"--function", "0.5*x - 0.25*y + 1", "--x", "-2:2", "--y", "-2:2", "--grid", "9x9"}, true},
+        {{"--function", "2*x + y - 3", "--x", "0:4", "--y", "-1:1", "--step", "0.25",
+          "--azimuth", "30", "--elevation", "50"},
+         true},
+        {{"--function", "x*x - y*y", "--x", "-2:2", "--y", "-2:2", "--grid", "17x17"}, false},
+        {{"--function", "x*x - y*y", "--x", "-2:2", "--y", "-2:2", "--grid", "17x17",
+          "--azimuth", "135", "--elevation", "20"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--size", "320x240", "--quiet", "--no-report", "-o", "f.bmp"});
+        const ProgramRun run = run_surfplot(folder, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Picture p = read_bmp(folder / "f.bmp");
+        ASSERT_TRUE(p.ok) << p.fault;
+
+        const FunctionSurface s = view_of(args);
+        const std::size_t n = s.ys.size();
+        const std::size_t corners[][2] = {{0, 0}, {s.xs.size() - 1, 0}, {s.xs.size() - 1, n - 1},
+                                          {0, n - 1}};
+        for (const auto& corner : corners) {
+            const std::size_t i = corner[0], j = corner[1];
+            int px = 0, py = 0;
+            kov3D_ProjectPoint(s.xs[i], s.ys[j], s.z[i * n + j], &px, &py);
+            SCOPED_TRACE(testing::Message() << "corner at " << px << ", " << py);
+            ASSERT_TRUE(px >= 0 && px < p.width && py >= 0 && py < p.height);
+            EXPECT_TRUE(surface_near(p, px, py, 2));
+        }
+        int left = p.width, right = -1, top = p.height, bottom = -1;
+        for (std::size_t i = 0; i < s.xs.size(); ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+                int px = 0, py = 0;
+                kov3D_ProjectPoint(s.xs[i], s.ys[j], s.z[i * n + j], &px, &py);
+                left = std::min(left, px - 2);
+                right = std::max(right, px + 2);
+                top = std::min(top, py - 2);
+                bottom = std::max(bottom, py + 2);
+            }
+        }
+        long outside = 0;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                if (x >= left && x <= right && y >= top && y <= bottom) continue;
+                if (p.at(x, y) != kWhite && p.at(x, y) != kBlack) ++outside;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "outside " << left << ".." << right << " x " << top << ".." << bottom;
+        std::vector<std::uint32_t> shades;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const std::uint32_t colour = p.at(x, y);
+                if (colour == kWhite || colour == kBlack) continue;
+                EXPECT_EQ(colour & 0x00FFFF, 0u) << "not red: " << std::hex << colour;
+                if (std::find(shades.begin(), shades.end(), colour) == shades.end()) {
+                    shades.push_back(colour);
+                }
+            }
+        }
+        EXPECT_GT(surface_pixels(p), 2000);
+        if (c.plane) {
+            EXPECT_EQ(shades.size(), 1u);
+        } else {
+            EXPECT_GT(shades.size(), 10u);
+        }
+    }
+}
+
+// Cells with a corner where the function is not finite are left out and
+// counted after the picture; when no cell can be drawn nothing is written.
+TEST(SurfplotFunction, CellsWhereTheFunctionIsNotFiniteAreLeftOut) {
+    struct Case {
+        Args args;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--function", "1/(x*x+y*y)", "--x", "-2:2", "--y", "-2:2", "--grid", "5x5"}, 0,
+         "surfplot: 4 of 16 cells left out: the function is not finite at one of their "
+         "corners.\n"},
+        {{"--function", "log(x)", "--x", "-1:1", "--y", "0:3", "--grid", "9x4"}, 0,
+         "surfplot: 15 of 24 cells left out: the function is not finite at one of their "
+         "corners.\n"},
+        {{"--function", "1/(x*x+y*y)", "--x", "-2:2", "--y", "-2:2", "--grid", "4x4"}, 0, ""},
+        {{"--function", "log(x)", "--x", "-2:0", "--grid", "5x5"}, 1,
+         "surfplot: --function: the function is not finite at any point of the grid; no "
+         "picture written.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--size", "320x240", "--quiet", "-o", "f.png"});
+        const ProgramRun run = run_surfplot(folder, args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        if (c.status == 0) {
+            EXPECT_EQ(names_in(folder), (std::vector<std::string>{kReport, "f.png"}));
+            const Picture p = read_png(folder / "f.png");
+            ASSERT_TRUE(p.ok) << p.fault;
+            EXPECT_GT(surface_pixels(p), 1000);
+        } else {
+            EXPECT_TRUE(fs::is_empty(folder));
+        }
+    }
+}
+
+// The banner names the function; the box keeps its 79 columns with the
+// expression as its title, a long one cut with "..." at 69 characters.
+TEST(SurfplotFunction, BannerAndBoxNameTheFunction) {
+    const std::string longExpression =
+        "sin(x)*cos(y) + 0.25*sin(3*x)*cos(3*y) + 0.125*sin(5*x)*cos(5*y) + 0.0625*x*y";
+    struct Case {
+        std::string expression;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"sin(x)*cos(y)", "z = sin(x)*cos(y)"},
+        {longExpression, "z = " + longExpression.substr(0, 62) + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        ASSERT_LE(c.title.size(), 69u);
+        EXPECT_EQ(FunctionTitle(c.expression), c.title);
+        const fs::path folder = fresh_folder();
+        const ProgramRun run = run_surfplot(
+            folder, {"--function", c.expression, "--size", "320x240", "--grid", "11x11", "-o", "f.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("|   Shaded surface of a function, drawn by the kov plotting component"),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("|   The surface: z = " + c.expression.substr(0, 40)), std::string::npos);
+        EXPECT_NE(run.out.find("|   over -5 <= x <= 5, -5 <= y <= 5 on a 11 x 11 grid of points, seen from"),
+                  std::string::npos);
+        ASSERT_GT(run.out.size(), test_support::kStatisticsBoxBytes);
+        const std::string box = run.out.substr(run.out.size() - test_support::kStatisticsBoxBytes);
+        std::size_t start = 1;
+        for (int line = 0; line < 8; ++line, start += 80) {
+            EXPECT_EQ(box[start + 79], '\n') << line;
+        }
+        char title[128];
+        std::snprintf(title, sizeof title, " |   %69s    |", c.title.c_str());
+        EXPECT_EQ(box.substr(1 + 6 * 80, 79), title);
+        EXPECT_EQ(read_file(folder / kReport), box.substr(1));
+        // Every banner line keeps the box's 79 columns.
+        const std::string banner = run.out.substr(0, run.out.size() - box.size());
+        std::size_t from = 0;
+        for (std::size_t end; (end = banner.find('\n', from)) != std::string::npos; from = end + 1) {
+            EXPECT_EQ(end - from, 79u) << banner.substr(from, end - from);
+        }
     }
 }
 

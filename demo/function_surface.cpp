@@ -1,0 +1,230 @@
+#include "demo/function_surface.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/surface.h"
+#include "plot/view.h"
+
+namespace {
+
+constexpr int kBlockPoints = 1 << 16;       // points per bulk evaluation, at least one column
+constexpr double kConstantShare = 1e-12;    // of the values' size: narrower ranges are constant
+
+// The position of the first assignment operator, or -1: '=' alone assigns,
+// ==, <=, >= and != compare (muparser itself refuses +=, -=, *= and /= on
+// anything but a variable of its own).
+int assignment_at(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') continue;
+        if (i + 1 < text.size() && text[i + 1] == '=') {
+            ++i;  // ==
+            continue;
+        }
+        const char before = i > 0 ? text[i - 1] : ' ';
+        if (before == '<' || before == '>' || before == '!') continue;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The position of the first comma outside any parentheses, or -1: commas
+// inside them separate a function's arguments.
+int list_comma_at(const std::string& text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')') --depth;
+        if (text[i] == ',' && depth <= 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool CheckFunction(const std::string& expression, ExpressionFault* fault) {
+    double x = 0.0;
+    double y = 0.0;
+    mu::Parser parser;
+    try {
+        parser.DefineVar("x", &x);
+        parser.DefineVar("y", &y);
+        parser.SetExpr(expression);
+        parser.Eval();  // parses the whole expression
+    } catch (const mu::Parser::exception_type& e) {
+        fault->message = e.GetMsg();
+        fault->position = e.GetPos();
+        return false;
+    }
+    if (const int at = assignment_at(expression); at >= 0) {
+        fault->message = "An assignment found at position " + std::to_string(at) +
+                         ": x and y are read only";
+        fault->position = at;
+        return false;
+    }
+    if (const int at = list_comma_at(expression); at >= 0 || parser.GetNumResults() != 1) {
+        fault->message = "A list of values found at position " + std::to_string(std::max(at, 0)) +
+                         ": a point has one height";
+        fault->position = std::max(at, 0);
+        return false;
+    }
+    return true;
+}
+
+std::string DescribeFault(const std::string& expression, const ExpressionFault& fault) {
+    std::string text = fault.message;
+    if (fault.position >= 0 && text.find("position") == std::string::npos) {
+        text += " at position " + std::to_string(fault.position);
+    }
+    if (text.empty() || text.back() != '.') text += '.';
+    if (fault.position >= 0) {
+        const std::size_t caret = std::min(static_cast<std::size_t>(fault.position), expression.size());
+        text += "\n  " + expression + "\n  " + std::string(caret, ' ') + "^";
+    }
+    return text;
+}
+
+std::vector<double> FunctionGridValues(double low, double high, int count) {
+    std::vector<double> values(static_cast<std::size_t>(count));
+    const double span = high - low;
+    for (int i = 0; i + 1 < count; ++i) values[i] = low + span * i / (count - 1);
+    values[count - 1] = high;
+    return values;
+}
+
+int DefaultGridPoints(int width, int height) {
+    const int cells = std::clamp(std::min(width, height) / kPixelsPerDefaultCell,
+                                 kSmallestDefaultCells, kLargestDefaultCells);
+    return cells + 1;
+}
+
+int StepGridPoints(double low, double high, double step) {
+    const double cells = std::max(1.0, std::round((high - low) / step));
+    if (!(cells + 1.0 <= kLargestGridPoints)) return 0;
+    return static_cast<int>(cells) + 1;
+}
+
+bool EvaluateFunctionSurface(const std::string& expression, double xLow, double xHigh,
+                             double yLow, double yHigh, int xPoints, int yPoints,
+                             FunctionSurface* surface, std::string* why) {
+    surface->xs = FunctionGridValues(xLow, xHigh, xPoints);
+    surface->ys = FunctionGridValues(yLow, yHigh, yPoints);
+    const std::size_t rows = surface->ys.size();
+    const std::size_t points = surface->xs.size() * rows;
+    surface->z.assign(points, 0.0);
+
+    // A block of whole columns: x repeats down a column, y runs through ys.
+    const std::size_t columnsPerBlock = std::max<std::size_t>(1, kBlockPoints / rows);
+    std::vector<double> bx(columnsPerBlock * rows);
+    std::vector<double> by(columnsPerBlock * rows);
+    for (std::size_t k = 0; k < columnsPerBlock; ++k) {
+        std::copy(surface->ys.begin(), surface->ys.end(), by.begin() + k * rows);
+    }
+    mu::Parser parser;
+    try {
+        parser.DefineVar("x", bx.data());
+        parser.DefineVar("y", by.data());
+        parser.SetExpr(expression);
+        for (std::size_t first = 0; first < surface->xs.size(); first += columnsPerBlock) {
+            const std::size_t columns = std::min(columnsPerBlock, surface->xs.size() - first);
+            for (std::size_t k = 0; k < columns; ++k) {
+                std::fill_n(bx.begin() + k * rows, rows, surface->xs[first + k]);
+            }
+            parser.Eval(surface->z.data() + first * rows, static_cast<int>(columns * rows));
+        }
+    } catch (const mu::Parser::exception_type& e) {
+        *why = e.GetMsg();
+        return false;
+    }
+
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    std::int64_t finite = 0;
+    for (double v : surface->z) {
+        if (!std::isfinite(v)) continue;
+        ++finite;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    surface->finite = finite;
+    surface->cells = static_cast<std::int64_t>(surface->xs.size() - 1) * (rows - 1);
+    std::int64_t leftOut = 0;
+    for (std::size_t i = 0; i + 1 < surface->xs.size(); ++i) {
+        const double* left = surface->z.data() + i * rows;
+        const double* right = left + rows;
+        for (std::size_t j = 0; j + 1 < rows; ++j) {
+            if (!(std::isfinite(left[j]) && std::isfinite(right[j]) && std::isfinite(right[j + 1]) &&
+                  std::isfinite(left[j + 1]))) {
+                ++leftOut;
+            }
+        }
+    }
+    surface->leftOut = leftOut;
+    if (finite == 0) {
+        *why = "the function is not finite at any point of the grid";
+        return false;
+    }
+    if (leftOut == surface->cells) {
+        *why = "the function is not finite at a corner of every cell";
+        return false;
+    }
+    const double span = high - low;
+    if (!std::isfinite(span)) {
+        *why = "the function's values span more than the range of double";
+        return false;
+    }
+    if (!(span > kConstantShare * std::max(std::fabs(low), std::fabs(high))) ||
+        !std::isfinite(1.0 / span)) {
+        const double middle = 0.5 * low + 0.5 * high;
+        const double half = 0.5 * std::max(1.0, std::fabs(middle));
+        low = middle - half;
+        high = middle + half;
+    }
+    surface->zLow = low;
+    surface->zHigh = high;
+    return true;
+}
+
+std::vector<int> PaintOrder(const std::vector<double>& values, double eye) {
+    std::vector<int> order;
+    if (values.size() < 2) return order;
+    int first = 0;
+    int last = static_cast<int>(values.size()) - 2;
+    const auto distance = [&](int cell) {
+        return std::fabs(0.5 * values[cell] + 0.5 * values[cell + 1] - eye);
+    };
+    // The distance falls from each end toward the eye: the farther end goes first.
+    while (first <= last) {
+        if (distance(first) >= distance(last)) {
+            order.push_back(first++);
+        } else {
+            order.push_back(last--);
+        }
+    }
+    return order;
+}
+
+void DrawFunctionSurface(const FunctionSurface& surface) {
+    const Vector3 eye = kov3D_EyePoint();
+    const std::vector<int> columns = PaintOrder(surface.xs, eye.x);
+    const std::vector<int> rows = PaintOrder(surface.ys, eye.y);
+    const std::size_t count = surface.ys.size();
+    for (int i : columns) {
+        const double x = surface.xs[i];
+        const double x1 = surface.xs[i + 1];
+        const double* left = surface.z.data() + i * count;
+        const double* right = left + count;
+        for (int j : rows) {
+            const double y = surface.ys[j];
+            const double y1 = surface.ys[j + 1];
+            if (!(std::isfinite(left[j]) && std::isfinite(right[j]) && std::isfinite(right[j + 1]) &&
+                  std::isfinite(left[j + 1]))) {
+                continue;
+            }
+            kov3D_DrawSurfacePatch(x, y, left[j], x1, y, right[j], x1, y1, right[j + 1], x, y1,
+                                   left[j + 1], 0, 0, 0, 0, 255, 0);
+        }
+    }
+}

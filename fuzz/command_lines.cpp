@@ -11,7 +11,8 @@
 // output, CLI_CONTINUE has printed nothing; a request it lets go on is one
 // the run can draw (a size from 160x120 up to 65536 rows and INT_MAX bytes,
 // finite angles, the elevation within -90 to 90 degrees, a picture name that
-// names a file).
+// names a file; for a function, an expression that parses, a finite
+// rectangle with area and a grid within its bounds).
 //
 // steamprops_command (steamtable/command.h) is run whole on the same
 // arguments: it only computes and prints, on the streams it is given. What
@@ -32,6 +33,7 @@
 
 #include "cli/cli.h"
 #include "demo/command.h"
+#include "demo/function_surface.h"
 #include "demo/run.h"
 #include "fuzz/streams.h"
 #include "fuzz/targets.h"
@@ -168,6 +170,20 @@ const char* check_surfplot(const std::vector<std::string>& arguments) {
     }
     if (r.name.empty() || r.name.back() == '/') {
         return "surfplot took a picture name that names no file";
+    }
+    if (r.function.empty()) return nullptr;
+    // A function surface let go on can be evaluated: the expression parses,
+    // the rectangle is finite and not empty, the grid within its bounds.
+    ExpressionFault fault;
+    if (!CheckFunction(r.function, &fault)) return "surfplot took an expression that does not parse";
+    if (!(std::isfinite(r.xLow) && std::isfinite(r.xHigh) && r.xLow < r.xHigh &&
+          std::isfinite(r.yLow) && std::isfinite(r.yHigh) && r.yLow < r.yHigh)) {
+        return "surfplot took a rectangle that is not finite or has no area";
+    }
+    for (const int points : {r.xPoints, r.yPoints}) {
+        if (points != 0 && (points < kSmallestGridPoints || points > kLargestGridPoints)) {
+            return "surfplot took a grid outside its bounds";
+        }
     }
     return nullptr;
 }

@@ -11,8 +11,6 @@
 //   png_settings [REPEATS]
 
 #include <png.h>
-#include <stdlib.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "child_runs.h"
 #include "demo/run.h"
 #include "plot/canvas.h"
 #include "plot/memory.h"
@@ -32,13 +31,11 @@
 #    include <spng.h>
 #endif
 
-#ifndef FONT_PATH
-#    error "FONT_PATH (the generated kovMSDOS.fon) is set by the build"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
+using child_runs::median;
+using child_runs::seconds_since;
 using Bytes = std::vector<unsigned char>;
 
 struct Setting {
@@ -63,16 +60,6 @@ const Setting kSettings[] = {
     {"up", PNG_FILTER_UP, 32, "Z_RLE", Z_RLE, 1},
     {"paeth", PNG_FILTER_PAETH, 128, "Z_RLE", Z_RLE, 1},
 };
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
-}
 
 void append(png_structp png, png_bytep data, std::size_t bytes) {
     auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
@@ -159,9 +146,8 @@ void measure(const char* library, const Setting& s, int repeats, Encode encode) 
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    char folder[] = "/tmp/png_settings.XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    fs::copy_file(FONT_PATH, std::string(folder) + "/kovMSDOS.fon");
+    const std::string folder = child_runs::make_scratch_folder("png_settings");
+    if (folder.empty()) return 1;
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
 
@@ -197,7 +183,7 @@ int main(int argc, char** argv) {
         }
         times.push_back(seconds_since(start));
     }
-    std::printf("\nkovPNG_Save to a file in %s: %.3f s, %ju bytes\n", folder, median(times),
+    std::printf("\nkovPNG_Save to a file in %s: %.3f s, %ju bytes\n", folder.c_str(), median(times),
                 static_cast<std::uintmax_t>(fs::file_size("picture.png")));
     kovMemory_Free(pixels);
     fs::current_path(previous);

@@ -22,37 +22,30 @@
 // summary sets its whole-run and frame-loop times beside this build's.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "child_runs.h"
 #include "demo/frame.h"
 #include "plot/bmp.h"
 #include "plot/canvas.h"
 #include "plot/memory.h"
 #include "plot/view.h"
 
-#ifndef SURFPLOT_PATH
-#    error "SURFPLOT_PATH (the surfplot executable) is set by the build"
-#endif
-#ifndef FONT_PATH
-#    error "FONT_PATH (the generated kovMSDOS.fon) is set by the build"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
+using child_runs::ChildRun;
+using child_runs::filed_frame_seconds;
+using child_runs::median;
+using child_runs::run_in;
+using child_runs::seconds_since;
+using child_runs::surfplot_program;
 
 constexpr int kWidth = 6000;   // pixels
 constexpr int kHeight = 4800;  // pixels
@@ -71,77 +64,11 @@ std::map<std::string, double>& summary() {
     return values;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A scratch folder under /tmp, removed at the end of the program.
+// A scratch folder under /tmp with the font, removed at the end of the
+// program; "" when it cannot be created.
 const std::string& scratch() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/surfplot_bench.XXXXXX";
-        if (mkdtemp(name) == nullptr) return std::string();
-        fs::copy_file(FONT_PATH, std::string(name) + "/kovMSDOS.fon");
-        return std::string(name);
-    }();
+    static const std::string dir = child_runs::make_scratch_folder("surfplot_bench");
     return dir;
-}
-
-struct ChildRun {
-    bool ok = false;
-    double wall = 0.0;  // seconds
-    double cpu = 0.0;   // seconds, user + system
-};
-
-// Runs argv[0] with the arguments in dir, standard output and error on
-// /dev/null, and waits for it.
-ChildRun run_in(const std::string& dir, const std::vector<const char*>& argv) {
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) return run;
-    if (child == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0 ||
-            chdir(dir.c_str()) != 0) {
-            _exit(127);
-        }
-        std::vector<char*> args;
-        for (const char* a : argv) args.push_back(const_cast<char*>(a));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child) return run;
-    run.wall = seconds_since(start);
-    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
-// The frame time of the last filed statistics box, in seconds (its ms/frame
-// line, two decimals of a millisecond); -1 when none is found.
-double filed_frame_seconds(const std::string& reportPath) {
-    std::ifstream in(reportPath);
-    std::string line;
-    double seconds = -1.0;
-    while (std::getline(in, line)) {
-        const std::size_t at = line.find(" ms/frame");
-        if (at == std::string::npos) continue;
-        const std::size_t bar = line.rfind('|', at);
-        if (bar == std::string::npos) continue;
-        seconds = std::atof(line.c_str() + bar + 1) / 1000.0;
-    }
-    return seconds;
 }
 
 void BM_WholeRunAgainstDd(benchmark::State& state) {
@@ -157,7 +84,7 @@ void BM_WholeRunAgainstDd(benchmark::State& state) {
     for (auto _ : state) {
         if (!baseline_path().empty()) {
             fs::remove(report);
-            const ChildRun base = run_in(dir, {baseline_path().c_str()});
+            const ChildRun base = run_in(dir, {baseline_path()});
             const double frame = filed_frame_seconds(report);
             if (!base.ok || frame < 0.0) {
                 state.SkipWithError("the baseline failed or filed no box");
@@ -166,10 +93,9 @@ void BM_WholeRunAgainstDd(benchmark::State& state) {
             baseWall.push_back(base.wall);
             baseLoop.push_back(frame);
         }
-        const ChildRun dd =
-            run_in(dir, {"dd", "if=/dev/zero", ddTarget.c_str(), ddSize.c_str(), "count=1"});
+        const ChildRun dd = run_in(dir, {"dd", "if=/dev/zero", ddTarget, ddSize, "count=1"});
         fs::remove(report);
-        const ChildRun run = run_in(dir, {SURFPLOT_PATH});
+        const ChildRun run = run_in(dir, {surfplot_program()});
         const double frame = filed_frame_seconds(report);
         if (!dd.ok || !run.ok || frame < 0.0) {
             state.SkipWithError(!dd.ok ? "dd failed" : "surfplot failed or filed no box");

@@ -15,10 +15,6 @@
 //
 // Usage: surfplot_function_bench [RUNS]   (default 5 runs of each program)
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,69 +23,23 @@
 #include <string>
 #include <vector>
 
+#include "child_runs.h"
 #include "demo/function_surface.h"
-
-#ifndef SURFPLOT_PATH
-#    error "SURFPLOT_PATH (the surfplot executable) is set by the build"
-#endif
-#ifndef FONT_PATH
-#    error "FONT_PATH (the generated kovMSDOS.fon) is set by the build"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using child_runs::ChildRun;
+using child_runs::find_program;
+using child_runs::median;
+using child_runs::run_in;
+using child_runs::seconds_since;
+using child_runs::surfplot_program;
 
 constexpr const char* kExpression = "sin(x)*cos(y)";
 constexpr int kXPoints = 732;
 constexpr int kYPoints = 722;
 constexpr int kEvaluationRuns = 11;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
-}
-
-// Runs argv (argv[0] a path) in folder, output on /dev/null. Returns the wall
-// time in seconds, or -1 when it did not run or did not exit with status 0.
-double run(const std::string& folder, const std::vector<std::string>& argv) {
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child < 0) return -1.0;
-    if (child == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0 ||
-            chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1.0;
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1.0;
-}
-
-// Where a program of that name is found on the search path, or "".
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 void print_times(const char* name, const std::vector<double>& times) {
     std::printf("  %-40s median %8.3f s  (", name, median(times));
@@ -103,13 +53,11 @@ void print_times(const char* name, const std::vector<double>& times) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    char name[] = "/tmp/surfplot_function_bench.XXXXXX";
-    if (mkdtemp(name) == nullptr) {
+    const std::string folder = child_runs::make_scratch_folder("surfplot_function_bench");
+    if (folder.empty()) {
         std::perror("surfplot_function_bench: scratch folder");
         return 1;
     }
-    const std::string folder = name;
-    fs::copy_file(FONT_PATH, folder + "/kovMSDOS.fon");
 
     std::printf("sin(x)*cos(y) over -5:5 x -5:5 on %d x %d points, 6000 x 4800 PNG\n\n", kXPoints,
                 kYPoints);
@@ -117,27 +65,27 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kEvaluationRuns; ++i) {
         FunctionSurface surface;
         std::string why;
-        const auto start = Clock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!EvaluateFunctionSurface(kExpression, -5, 5, -5, 5, kXPoints, kYPoints, &surface,
                                      &why)) {
             std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
             return 1;
         }
-        evaluation.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        evaluation.push_back(seconds_since(start));
     }
     print_times("muparser bulk evaluation, 528,504 points", evaluation);
 
     std::vector<double> surfplot;
     for (int i = 0; i < runs; ++i) {
-        const double t = run(folder, {SURFPLOT_PATH, "--function", kExpression, "--grid",
-                                      std::to_string(kXPoints) + "x" + std::to_string(kYPoints),
-                                      "--size", "6000x4800", "--format", "png", "--quiet",
-                                      "--no-report"});
-        if (t < 0.0) {
+        const ChildRun child =
+            run_in(folder, {surfplot_program(), "--function", kExpression, "--grid",
+                            std::to_string(kXPoints) + "x" + std::to_string(kYPoints), "--size",
+                            "6000x4800", "--format", "png", "--quiet", "--no-report"});
+        if (!child.ok) {
             std::fprintf(stderr, "surfplot_function_bench: surfplot failed\n");
             return 1;
         }
-        surfplot.push_back(t);
+        surfplot.push_back(child.wall);
     }
     print_times("surfplot --function, wall", surfplot);
 
@@ -163,12 +111,12 @@ int main(int argc, char** argv) {
         if (std::fclose(script) != 0) return 1;
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
-            const double t = run(folder, {gnuplot, "function.gp"});
-            if (t < 0.0) {
+            const ChildRun child = run_in(folder, {gnuplot, "function.gp"});
+            if (!child.ok) {
                 std::fprintf(stderr, "surfplot_function_bench: gnuplot failed\n");
                 return 1;
             }
-            times.push_back(t);
+            times.push_back(child.wall);
         }
         print_times("gnuplot png, splot with pm3d, wall", times);
         std::printf("\n  %-40s %8.1f  (goal: at least 4)\n", "ratio gnuplot / surfplot",

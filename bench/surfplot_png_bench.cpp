@@ -20,32 +20,23 @@
 // 0.25 s, gnuplot at least 4 times as long as that run.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "child_runs.h"
 #include "demo/frame.h"
-
-#ifndef SURFPLOT_PATH
-#    error "SURFPLOT_PATH (the surfplot executable) is set by the build"
-#endif
-#ifndef FONT_PATH
-#    error "FONT_PATH (the generated kovMSDOS.fon) is set by the build"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using child_runs::ChildRun;
+using child_runs::find_program;
+using child_runs::median;
+using child_runs::surfplot_program;
 
 constexpr double kMegabyte = 1e6;  // bytes
 
@@ -61,49 +52,17 @@ double& png_megabytes() {
     return megabytes;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
-}
-
-// A scratch folder under /tmp with the font, removed at the end.
+// A scratch folder under /tmp with the font, removed at the end; "" when it
+// cannot be created.
 const std::string& scratch() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/surfplot_png_bench.XXXXXX";
-        if (mkdtemp(name) == nullptr) return std::string();
-        fs::copy_file(FONT_PATH, std::string(name) + "/kovMSDOS.fon");
-        return std::string(name);
-    }();
+    static const std::string dir = child_runs::make_scratch_folder("surfplot_png_bench");
     return dir;
 }
 
-// Runs argv[0] (searched on the path) with the arguments in the scratch
-// folder, standard output and error on /dev/null. Returns the wall time in
-// seconds, or -1 when it could not run or did not exit with status 0.
-double run(const std::vector<std::string>& argv) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) return -1.0;
-    if (child == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0 ||
-            chdir(scratch().c_str()) != 0) {
-            _exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1.0;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1.0;
-}
+// Runs argv in the scratch folder, console output discarded. scratch() is
+// called here, in this process and not in the child, so that every run and
+// every read of the files they leave share one folder.
+ChildRun run(const std::vector<std::string>& argv) { return child_runs::run_in(scratch(), argv); }
 
 void BM_DefaultBmpAgainstPng(benchmark::State& state) {
     if (scratch().empty()) {
@@ -112,15 +71,15 @@ void BM_DefaultBmpAgainstPng(benchmark::State& state) {
     }
     std::vector<double> bmp, png;
     for (auto _ : state) {
-        const double b = run({SURFPLOT_PATH});
-        const double p = run({SURFPLOT_PATH, "--format", "png"});
-        if (b < 0.0 || p < 0.0) {
+        const ChildRun b = run({surfplot_program()});
+        const ChildRun p = run({surfplot_program(), "--format", "png"});
+        if (!b.ok || !p.ok) {
             state.SkipWithError("surfplot failed");
             return;
         }
-        bmp.push_back(b);
-        png.push_back(p);
-        state.SetIterationTime(p);
+        bmp.push_back(b.wall);
+        png.push_back(p.wall);
+        state.SetIterationTime(p.wall);
     }
     const fs::path file = fs::path(scratch()) / "3DEquationPlot12ShadedMandelbrotSet.png";
     summary()["default run to BMP, wall"] = median(bmp);
@@ -131,51 +90,25 @@ void BM_DefaultBmpAgainstPng(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultBmpAgainstPng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-// The frame time of the last box in the report file, in seconds (its
-// ms/frame line); -1 when there is none.
-double filed_frame_seconds() {
-    std::ifstream in(scratch() + "/___output_statistics.txt");
-    std::string line;
-    double seconds = -1.0;
-    while (std::getline(in, line)) {
-        const std::size_t at = line.find(" ms/frame");
-        const std::size_t bar = at == std::string::npos ? at : line.rfind('|', at);
-        if (bar != std::string::npos) seconds = std::atof(line.c_str() + bar + 1) / 1000.0;
-    }
-    return seconds;
-}
-
 void BM_Fit1920Png(benchmark::State& state) {
     std::vector<double> times, loops;
     for (auto _ : state) {
-        const double t = run({SURFPLOT_PATH, "--size", "1920x1080", "--fit", "--format", "png"});
-        const double loop = filed_frame_seconds();
-        if (t < 0.0 || loop < 0.0) {
+        const ChildRun child =
+            run({surfplot_program(), "--size", "1920x1080", "--fit", "--format", "png"});
+        const double loop =
+            child_runs::filed_frame_seconds(scratch() + "/___output_statistics.txt");
+        if (!child.ok || loop < 0.0) {
             state.SkipWithError("surfplot failed or filed no box");
             return;
         }
-        times.push_back(t);
+        times.push_back(child.wall);
         loops.push_back(loop);
-        state.SetIterationTime(t);
+        state.SetIterationTime(child.wall);
     }
     summary()["1920x1080 --fit to PNG, wall"] = median(times);
     summary()["1920x1080 --fit, frame loop as filed"] = median(loops);
 }
 BENCHMARK(BM_Fit1920Png)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
-
-// Where a program of that name is found on the search path, or "".
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 // The two ways gnuplot is asked to draw the surface, by the benchmark's
 // argument: coloured by height, or shaded by the normal.
@@ -233,13 +166,13 @@ void BM_GnuplotPm3d(benchmark::State& state) {
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const double t = run({gnuplot, "surface.gp"});
-        if (t < 0.0) {
+        const ChildRun child = run({gnuplot, "surface.gp"});
+        if (!child.ok) {
             state.SkipWithError("gnuplot failed");
             return;
         }
-        times.push_back(t);
-        state.SetIterationTime(t);
+        times.push_back(child.wall);
+        state.SetIterationTime(child.wall);
     }
     summary()[std::string(kGnuplotNames[style]) + ", wall"] = median(times);
 }

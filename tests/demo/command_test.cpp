@@ -16,12 +16,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
 #include "demo/function_surface.h"
 #include "plot/canvas.h"
 #include "plot/view.h"
+#include "tests/support/png_reading.h"
 #include "tests/support/statistics_box.h"
 
 #ifndef KOV_SURFPLOT
@@ -377,25 +379,18 @@ Picture read_bmp(const fs::path& path) {
 // A PNG through libpng's own reader, which must find 8-bit RGB without alpha.
 Picture read_png(const fs::path& path) {
     Picture p;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        p.fault = image.message;
+    test_support::DecodedPng d = test_support::decode_png(path);
+    if (!d.ok) {
+        p.fault = d.message;
         return p;
     }
-    if (image.format != PNG_FORMAT_RGB) {
-        p.fault = "stored format " + std::to_string(image.format) + ", not 8-bit RGB";
-        png_image_free(&image);
+    if (d.format != PNG_FORMAT_RGB) {
+        p.fault = "stored format " + std::to_string(d.format) + ", not 8-bit RGB";
         return p;
     }
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) {
-        p.fault = image.message;
-        return p;
-    }
+    p.width = d.width;
+    p.height = d.height;
+    p.rgb = std::move(d.rgb);
     p.ok = true;
     return p;
 }

@@ -1,11 +1,9 @@
 #include "plot/bmp.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +18,17 @@
 #include "plot/replace_file.h"
 #include "plot/testing.h"
 #include "plot_test_support.h"
+#include "save_faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
+using save_faults::Bytes;
+using save_faults::names_in;
+using save_faults::paint;
+using save_faults::read_file;
 
-Bytes read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+fs::path fresh_folder() { return save_faults::fresh_folder("bmp"); }
 
 // count bytes of the file from offset on.
 Bytes read_range(const fs::path& path, std::size_t offset, std::size_t count) {
@@ -58,24 +57,6 @@ std::string find_program(const std::string& name) {
 
 std::uint32_t get32(const Bytes& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-
-// A fresh folder for one test, in the test's own working directory.
-fs::path fresh_folder() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path folder =
-        fs::path("bmp") / (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The header of the demo's 6000 x 4800 picture, written out by hand:
@@ -136,21 +117,6 @@ TEST(KovBMPBuildHeader, SizesCountPaddedRowsAndKeepTheHeightsSign) {
     }
 }
 
-// Paints a picture given as text art, one character per pixel: '#' in red
-// 0xFF0000, anything else in blue 0x0000FF.
-plot_test::TestCanvas paint(const std::vector<std::string>& art) {
-    const int width = static_cast<int>(art[0].size());
-    const int height = static_cast<int>(art.size());
-    plot_test::TestCanvas c = plot_test::make_canvas(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            kov2D_SetColor(art[y][x] == '#' ? 0xFF0000 : 0x0000FF);
-            kov2D_PlotPixel(x, y);
-        }
-    }
-    return c;
-}
-
 // The file's pixel data for the art, built by the format's rules: bottom row
 // first, blue, green, red per pixel, rows padded with zeros to 4 bytes.
 Bytes expected_data(const std::vector<std::string>& art) {
@@ -167,12 +133,7 @@ Bytes expected_data(const std::vector<std::string>& art) {
 
 // An asymmetric 'F' catches swapped channels and flipped rows and columns; the
 // width-5 one needs one padding byte per row.
-const std::vector<std::vector<std::string>> kPictures = {
-    {"###.", "#...", "##..", "#...", "#..."},
-    {"####.", "#....", "###..", "#....", "#...."},
-    {"#"},
-    {"##.", "#..", ".#."},
-};
+const std::vector<std::vector<std::string>>& kPictures = save_faults::kSmallPictures;
 
 TEST(KovBMPSave, WritesHeaderThenBottomUpBgrRows) {
     const fs::path folder = fresh_folder();
@@ -189,20 +150,6 @@ TEST(KovBMPSave, WritesHeaderThenBottomUpBgrRows) {
         EXPECT_EQ(Bytes(file.begin() + kBmpHeaderBytes, file.end()), expected_data(art));
         EXPECT_EQ(file.size(), 56 + get32(header, 34));
     }
-}
-
-// Saving leaves the canvas as it was, so a second save writes the same file.
-TEST(KovBMPSave, LeavesCanvasUnchangedAndSavesAgainIdentically) {
-    const fs::path folder = fresh_folder();
-    plot_test::TestCanvas c = paint(kPictures[1]);
-    const Bytes before = c.bytes;
-    const std::string first = (folder / "first").string();
-    const std::string second = (folder / "second").string();
-    ASSERT_EQ(kovBMP_Save(first.c_str(), c.width, c.height, c.pixels()), 0);
-    EXPECT_EQ(c.bytes, before);
-    ASSERT_EQ(kovBMP_Save(second.c_str(), c.width, c.height, c.pixels()), 0);
-    EXPECT_EQ(read_file(first + ".bmp"), read_file(second + ".bmp"));
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"first.bmp", "second.bmp"}));
 }
 
 // The demo's size, where 3 x width is a multiple of 4: the file is the header
@@ -244,69 +191,6 @@ TEST(KovBMPSave, BaseNameOfAnyLength) {
     const std::string tooLong = (folder / std::string(300, 'q')).string();
     EXPECT_EQ(kovBMP_Save(tooLong.c_str(), c.width, c.height, c.pixels()), -1);
     EXPECT_NE(std::string(kovBMP_FailureReason()), "");
-}
-
-TEST(KovBMPSave, UnwritableFolderGivesMinusOneAndLeavesNothing) {
-    const fs::path folder = fresh_folder();
-    plot_test::TestCanvas c = paint(kPictures[0]);
-    const Bytes before = c.bytes;
-    std::vector<std::string> bases = {(folder / "missing" / "pic").string(), "/proc/kovtools-pic"};
-    const fs::path readOnly = folder / "read-only";
-    fs::create_directory(readOnly);
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
-    if (geteuid() != 0) bases.push_back((readOnly / "pic").string());  // root writes anyway
-    for (const std::string& base : bases) {
-        SCOPED_TRACE(base);
-        EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), -1);
-        EXPECT_NE(std::string(kovBMP_FailureReason()), "");
-        EXPECT_FALSE(fs::exists(base + ".bmp"));
-        EXPECT_EQ(c.bytes, before);
-    }
-    EXPECT_TRUE(fs::is_empty(readOnly));
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"read-only"}));
-    fs::permissions(readOnly, fs::perms::owner_all);
-}
-
-// The named file is a link to a device that is always full: every write fails.
-TEST(KovBMPSave, FullDeviceGivesMinusOne) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
-    const fs::path folder = fresh_folder();
-    plot_test::TestCanvas c = paint(kPictures[0]);
-    fs::create_symlink("/dev/full", folder / "full.bmp");
-    const std::string base = (folder / "full").string();
-    EXPECT_EQ(kovBMP_Save(base.c_str(), c.width, c.height, c.pixels()), -1);
-    EXPECT_NE(std::string(kovBMP_FailureReason()).find("No space left"), std::string::npos)
-        << kovBMP_FailureReason();
-    EXPECT_TRUE(fs::is_symlink(folder / "full.bmp"));
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"full.bmp"}));
-}
-
-// A write that the system cuts short (here a file-size limit, as a full disk
-// would) gives -1, and the file saved before stays as it was.
-TEST(KovBMPSave, FailedWriteKeepsThePreviousFile) {
-    const fs::path folder = fresh_folder();
-    plot_test::TestCanvas small = paint(kPictures[0]);
-    const std::string base = (folder / "picture").string();
-    ASSERT_EQ(kovBMP_Save(base.c_str(), small.width, small.height, small.pixels()), 0);
-    const Bytes previous = read_file(base + ".bmp");
-
-    plot_test::TestCanvas large = plot_test::make_canvas(64, 48);  // 9272 bytes in the file
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 1000;  // bytes
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const int result = kovBMP_Save(base.c_str(), 64, 48, large.pixels());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(result, -1);
-    EXPECT_NE(std::string(kovBMP_FailureReason()).find("File too large"), std::string::npos)
-        << kovBMP_FailureReason();
-    EXPECT_EQ(read_file(base + ".bmp"), previous);
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"picture.bmp"}));
 }
 
 // Every name under folder, folders and links included, relative to it.
@@ -496,53 +380,17 @@ TEST(KovBMPSaveDeathTest, NamedPipeWithoutReaderFailsAtOnce) {
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"pipe.bmp"});
 }
 
-// With SIGXFSZ at its default action a write past the file-size limit would
-// end the program; the save ignores it meanwhile and fails with the reason.
-// Both kinds of new file (unnamed, and the named one) leave nothing behind.
-TEST(KovBMPSaveDeathTest, FileSizeLimitFailsWithoutEndingTheProgram) {
-    for (int named : {0, 1}) {
-        SCOPED_TRACE(named ? "named" : "as chosen");
-        const fs::path folder = fresh_folder();
-        plot_test::TestCanvas small = paint(kPictures[0]);
-        const std::string base = (folder / "picture").string();
-        ASSERT_EQ(kovBMP_Save(base.c_str(), small.width, small.height, small.pixels()), 0);
-        const Bytes previous = read_file(base + ".bmp");
-        plot_test::TestCanvas large = plot_test::make_canvas(64, 48);  // 9272 bytes in the file
-        const auto save = [&] {
-            std::signal(SIGXFSZ, SIG_DFL);
-            plot_testing::force_named_replacement(named);
-            const rlimit limit{1000, 1000};  // bytes
-            setrlimit(RLIMIT_FSIZE, &limit);
-            const int result = kovBMP_Save(base.c_str(), 64, 48, large.pixels());
-            const bool saysWhy = std::strstr(kovBMP_FailureReason(), "File too large");
-            _exit(result == -1 && saysWhy ? 0 : 1);
-        };
-        EXPECT_EXIT(save(), testing::ExitedWithCode(0), "");
-        EXPECT_EQ(read_file(base + ".bmp"), previous);
-        EXPECT_EQ(names_in(folder), std::vector<std::string>{"picture.bmp"});
-    }
-}
-
 // What the write needs is allocated before the file is created: running out
 // of memory for it ends the program with no file left. With a padded width
 // the staging block is kovBMP_WriteFile's first request.
 TEST(KovBMPSaveDeathTest, OutOfMemoryForTheWriteLeavesNoFile) {
-    for (int named : {0, 1}) {
-        SCOPED_TRACE(named ? "named" : "as chosen");
-        const fs::path folder = fresh_folder();
-        plot_test::TestCanvas c = paint(kPictures[1]);  // 5 pixels: padded rows
-        Bytes header(kBmpHeaderBytes);
-        kovBMP_BuildHeader(c.width, c.height, header.data());
-        const std::string base = (folder / "picture").string();
-        const auto write = [&] {
-            plot_testing::redirect_messages(stderr);
-            plot_testing::force_named_replacement(named);
-            plot_testing::fail_next_calloc();
-            kovBMP_WriteFile(base.c_str(), header.data(), c.pixels());
-        };
-        EXPECT_EXIT(write(), testing::ExitedWithCode(255), "^out of memory");
-        EXPECT_TRUE(fs::is_empty(folder));
-    }
+    const fs::path folder = fresh_folder();
+    plot_test::TestCanvas c = paint(kPictures[1]);  // 5 pixels: padded rows
+    Bytes header(kBmpHeaderBytes);
+    kovBMP_BuildHeader(c.width, c.height, header.data());
+    const std::string base = (folder / "picture").string();
+    save_faults::expect_out_of_memory_leaves_no_file(
+        folder, [&] { kovBMP_WriteFile(base.c_str(), header.data(), c.pixels()); });
 }
 
 // ImageMagick's identify, where installed, reads our file with the right size

@@ -238,19 +238,6 @@ bool read_entries(std::string_view text, EvapCase* c, EvapCaseError* error) {
     return true;
 }
 
-// The design's unit of a key from the case's.
-double to_design_units(EvapCaseKey key, EvapUnits units, double value) {
-    if (units == EvapUnits::us) return value;
-    switch (key) {
-        case EvapCaseKey::feed_temperature: return celsius_to_fahrenheit(value);
-        case EvapCaseKey::feed_rate: return value / KG_PER_LB;
-        case EvapCaseKey::steam_pressure:
-        case EvapCaseKey::last_pressure: return kpa_to_psia(value);
-        case EvapCaseKey::coefficients: return value / WM2K_PER_BTUHRFT2F;
-        default: return value;
-    }
-}
-
 }  // namespace
 
 const char* evap_case_key_name(EvapCaseKey key) { return KEYS[static_cast<int>(key)].name; }
@@ -320,7 +307,7 @@ bool evap_read_case(std::string_view text, bool siOption, EvapCase* c, EvapCaseE
         double read = 0.0;
         const std::string fault = read_number(written, &read);
         if (!fault.empty()) return fail(error, e.line, name + ": " + fault);
-        *value = to_design_units(key, words, read);
+        *value = evap_case_to_design_units(key, words, read);
         if (!std::isfinite(*value)) {
             return fail(error, e.line,
                         name + " = " + written + ": The value is too large to convert to " +
@@ -357,4 +344,16 @@ bool evap_read_case(std::string_view text, bool siOption, EvapCase* c, EvapCaseE
         }
     }
     return true;
+}
+
+double evap_case_to_design_units(EvapCaseKey key, EvapUnits units, double value) {
+    if (units == EvapUnits::us) return value;
+    switch (key) {
+        case EvapCaseKey::feed_temperature: return celsius_to_fahrenheit(value);
+        case EvapCaseKey::feed_rate: return value / KG_PER_LB;
+        case EvapCaseKey::steam_pressure:
+        case EvapCaseKey::last_pressure: return kpa_to_psia(value);
+        case EvapCaseKey::coefficients: return value / WM2K_PER_BTUHRFT2F;
+        default: return value;
+    }
 }

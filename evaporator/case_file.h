@@ -71,6 +71,10 @@ const char* evap_case_key_name(EvapCaseKey key);
 // fraction" for the concentrations; "" for the number of effects and units.
 const char* evap_case_key_unit(EvapCaseKey key, EvapUnits units);
 
+// A value of the key written in the given units, in the design's units (deg F,
+// psia, lb/hr, Btu/(hr ft2 deg F)); concentrations and counts as written.
+double evap_case_to_design_units(EvapCaseKey key, EvapUnits units, double value);
+
 // Reads the case in text. siOption is the command line's --si: the case is
 // then in SI units, and a file that says units = "US" is at fault. Returns
 // true with *evapCase filled; false with *error set at the first fault

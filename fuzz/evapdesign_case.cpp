@@ -6,31 +6,21 @@
 // more than blanks and a comment. A file that says units = "SI" reads the
 // same with --si as without.
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "cli/cli.h"
 #include "evaporator/answers.h"
 #include "evaporator/balance.h"
 #include "evaporator/case_file.h"
 #include "fuzz/targets.h"
-#include "steam/units.h"
+#include "fuzz/text_lines.h"
 
 namespace {
-
-// Lines in text as the reader counts them: one per line end, and one for
-// text after the last line end.
-std::size_t line_count(std::string_view text) {
-    std::size_t lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (!text.empty() && text.back() != '\n') ++lines;
-    return lines;
-}
 
 // Line number line (from 1) of text, without its line end.
 std::string_view line_of(std::string_view text, int line) {
@@ -47,44 +37,6 @@ bool blank_or_comment(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
     return i == line.size() || line[i] == '#';
-}
-
-// The text skipping one '+' that stands before the number, as the file's
-// numbers may have.
-std::string_view without_plus(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-') {
-        text.remove_prefix(1);
-    }
-    return text;
-}
-
-// The whole of text as std::from_chars reads a double in its general format,
-// after an optional '+'; finite.
-bool read_number(std::string_view text, double* value) {
-    text = without_plus(text);
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, *value);
-    return error == std::errc() && end == last && std::isfinite(*value);
-}
-
-bool read_whole(std::string_view text, int* value) {
-    text = without_plus(text);
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, *value);
-    return error == std::errc() && end == last;
-}
-
-// The design unit of a number of key written in units.
-double to_design(EvapCaseKey key, EvapUnits units, double value) {
-    if (units == EvapUnits::us) return value;
-    switch (key) {
-        case EvapCaseKey::feed_temperature: return celsius_to_fahrenheit(value);
-        case EvapCaseKey::feed_rate: return value / KG_PER_LB;
-        case EvapCaseKey::steam_pressure:
-        case EvapCaseKey::last_pressure: return kpa_to_psia(value);
-        case EvapCaseKey::coefficients: return value / WM2K_PER_BTUHRFT2F;
-        default: return value;
-    }
 }
 
 template <typename T>
@@ -114,7 +66,7 @@ const EvapCaseEntry& entry_of(const EvapCase& c, EvapCaseKey key) {
 
 // The checks on a case taken from text with --si as siOption.
 const char* check_taken(std::string_view text, bool siOption, const EvapCase& c) {
-    const int lines = static_cast<int>(line_count(text));
+    const int lines = static_cast<int>(fuzz_text::line_count(text));
     for (int k = 0; k < EVAP_CASE_KEYS; ++k) {
         const EvapCaseEntry& e = c.entries[k];
         if (e.line < 0 || e.line > lines) return "a key's entry names a line the text does not have";
@@ -142,7 +94,7 @@ const char* check_taken(std::string_view text, bool siOption, const EvapCase& c)
     // The inputs the dialogue sets, each read from its entry as written;
     // every other member of the design stays as a fresh design has it.
     EvapDesign expected;
-    if (!read_whole(entry_of(c, EvapCaseKey::effects).values[0], &expected.n_effects)) {
+    if (!cli_parse_int(entry_of(c, EvapCaseKey::effects).values[0], &expected.n_effects)) {
         return "a case was taken whose count of effects is not a whole number";
     }
     if (evap_refuse_count(expected.n_effects) != nullptr) {
@@ -154,8 +106,8 @@ const char* check_taken(std::string_view text, bool siOption, const EvapCase& c)
     }
     const auto take = [&c](EvapCaseKey key, int item, double* value) {
         double written = 0.0;
-        if (!read_number(entry_of(c, key).values[item], &written)) return false;
-        *value = to_design(key, c.units, written);
+        if (!cli_parse_double(entry_of(c, key).values[item], &written)) return false;
+        *value = evap_case_to_design_units(key, c.units, written);
         return true;
     };
     if (!take(EvapCaseKey::feed_concentration, 0, &expected.feed_conc) ||
@@ -196,7 +148,7 @@ const char* check_taken(std::string_view text, bool siOption, const EvapCase& c)
 const char* check_refused(std::string_view text, const EvapCaseError& error) {
     if (error.message.empty()) return "a refused text has no reason";
     if (error.message.find('\n') != std::string::npos) return "a reason spans more than one line";
-    if (error.line < 0 || static_cast<std::size_t>(error.line) > line_count(text)) {
+    if (error.line < 0 || static_cast<std::size_t>(error.line) > fuzz_text::line_count(text)) {
         return "a refused text names a line it does not have";
     }
     if (error.line > 0 && blank_or_comment(line_of(text, error.line))) {

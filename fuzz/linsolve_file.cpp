@@ -11,18 +11,10 @@
 #include <string_view>
 
 #include "fuzz/targets.h"
+#include "fuzz/text_lines.h"
 #include "linsolve/system_file.h"
 
 namespace {
-
-// Lines in text as the reader counts them: one per line end, and one for
-// text after the last line end.
-std::size_t line_count(std::string_view text) {
-    std::size_t lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (!text.empty() && text.back() != '\n') ++lines;
-    return lines;
-}
 
 // The text of the lines before line (from 1), with their line ends.
 std::string_view lines_before(std::string_view text, int line) {
@@ -59,7 +51,7 @@ const char* check_linsolve_file(const std::uint8_t* data, std::size_t size) {
     }
     if (error.message.empty()) return "a refused text has no reason";
     if (error.message.find('\n') != std::string::npos) return "a reason spans more than one line";
-    if (error.line < 0 || static_cast<std::size_t>(error.line) > line_count(text)) {
+    if (error.line < 0 || static_cast<std::size_t>(error.line) > fuzz_text::line_count(text)) {
         return "a refused text names a line it does not have";
     }
     if (error.line > 0) {

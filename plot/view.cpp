@@ -198,10 +198,12 @@ ShiftBounds shift_bounds(const SeenCorner* corners, double scale, double low, do
     return b;
 }
 
-// The room left for the shift, highest - lowest, is concave in the scale (a
-// minimum of lines less a maximum of lines), so the scales that fit form one
-// interval from 0: its upper end is found by doubling, then by halving the
-// gap. -1 when no scale fits, or every scale does (a box seen edge-on).
+// The largest scale that fits, to adjacent doubles. The room left for the
+// shift, highest - lowest, is concave in the scale (a minimum of lines less a
+// maximum of lines), so the scales that fit form one interval from 0, and its
+// upper end lies between a power of two that fits and the next one, which
+// does not; bisection narrows that gap until no double lies inside. -1 when
+// no scale fits, or every scale up to 2^200 does (a box seen edge-on).
 double largest_scale(const SeenCorner* corners, double low, double high) {
     const auto fits = [&](double scale) {
         const ShiftBounds b = shift_bounds(corners, scale, low, high);

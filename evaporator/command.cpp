@@ -249,7 +249,7 @@ Run run_design(EvapDesign d, const Options& o) {
         const EvapSolve solve = evap_solve_balance(d);
         if (solve != EvapSolve::solved) {
             run.outcome = Outcome::stopped;
-            run.stopLine = solve == EvapSolve::singular ? evap_singular_line()
+            run.stopLine = solve == EvapSolve::singular ? evap_singular_line(d)
                                                         : evap_outside_steam_range_line(d);
             return run;
         }

@@ -86,7 +86,7 @@ int report_pass(Console& io, EvapDesign& d) {
     switch (evap_solve_balance(d)) {
         case EvapSolve::solved: break;
         case EvapSolve::singular:
-            std::fprintf(io.out, "%s\r\n", evap_singular_line().c_str());
+            std::fprintf(io.out, "%s\r\n", evap_singular_line(d).c_str());
             return 0;
         case EvapSolve::outside_steam_range:
             std::fprintf(io.out, "%s\r\n", evap_outside_steam_range_line(d).c_str());

@@ -25,7 +25,30 @@ namespace {
 
 }  // namespace
 
-std::string evap_singular_line() {
+std::string evap_singular_line(const EvapDesign& d) {
+    // A vapour condensing at the critical point gives up no heat: its row of
+    // the balance loses the stream it heats with, which is what makes the
+    // system singular there. The heating steam comes first, then each
+    // effect's vapour, in the order of the report.
+    for (int i = 0; i <= d.n_effects; ++i) {
+        const double condensed =
+            i < d.n_effects ? d.condensate_enthalpy[i + 1] : d.liquor_enthalpy[i];
+        const double latent = d.vapor_enthalpy[i] - condensed;  // Btu/lb at T_i
+        if (latent > 0.0) continue;
+        std::string line = "No balance: the latent heat of ";
+        if (i == 0) {
+            append(line, "the steam, at %.1f deg F,", d.vapor_temp[0]);
+        } else {
+            append(line, "the vapor of effect %d, at %.1f deg F,", i, d.vapor_temp[i]);
+        }
+        if (latent == 0.0) {
+            line += " is zero: it condenses at the critical point and gives up no heat.";
+        } else {
+            append(line, " is %.1f Btu/lb, not above zero: it gives up no heat as it condenses.",
+                   latent);
+        }
+        return line;
+    }
     return "The balance equations are singular: no steam and vapor rates.";
 }
 
@@ -78,10 +101,30 @@ std::string evap_infeasible_line(const EvapDesign& d, EvapFeasibility at) {
                        steam);
                 break;
             }
-            append(line, "effect 1 would need no steam (vapor[0] = %.1f lb/hr)", steam);
             // Effect 1: V_0 (H_0 - c_1) = (F - V_1) h_1 + V_1 H_1 - F h_0,
-            // with H_0 > c_1 below the critical point.
+            // with H_0 > c_1 below the critical point. The feed is the cause
+            // only when effect 1 boils off vapor (V_1 >= 0): with H_1 > h_1
+            // the feed is then hotter than effect 1. Otherwise effect 1's own
+            // vapor is what fails; as the vapors add up to the evaporation
+            // F - P, the other effects then boil off more than all of it.
             const double v = d.vapor_rate[1];
+            if (!(v >= 0.0) || !std::isfinite(v)) {
+                append(line,
+                       "effect 1 would evaporate no water (vapor[1] = %.1f lb/hr) and need no "
+                       "steam (vapor[0] = %.1f lb/hr)",
+                       v, steam);
+                double others = 0.0;  // lb/hr, the vapor of effects 2..n
+                for (int j = 2; j <= d.n_effects; ++j) others = others + d.vapor_rate[j];
+                const double evaporation = F - d.product_rate;
+                if (d.n_effects > 1 && std::isfinite(others) && others > evaporation) {
+                    append(line,
+                           ": the other effects would boil off %.1f lb/hr, more than the %.1f "
+                           "lb/hr to be evaporated in all",
+                           others, evaporation);
+                }
+                break;
+            }
+            append(line, "effect 1 would need no steam (vapor[0] = %.1f lb/hr)", steam);
             if (F * h[0] > (F - v) * h[1] + v * H[1]) {
                 append(line,
                        ": the feed, at %.1f deg F, brings in more heat than leaves effect 1 "

@@ -8,8 +8,11 @@
 // lb/hr, BTU/hr), each as one line without its line end: the dialogue ends it
 // with "\r\n", the command line with "\n".
 
-// For a pass whose balance matrix has no inverse (EvapSolve::singular).
-std::string evap_singular_line();
+// For a pass whose balance matrix has no inverse (EvapSolve::singular), its
+// enthalpies set: names the first vapor (the steam, then effect 1..n) whose
+// latent heat is not above zero, "zero" at the critical point; otherwise says
+// that the equations are singular.
+std::string evap_singular_line(const EvapDesign& design);
 
 // For a pass whose temperatures the steam properties do not cover
 // (EvapSolve::outside_steam_range): names the first such temperature in the

@@ -698,6 +698,58 @@ TEST(EvapdesignCommand, InfeasibleCaseEndsWithTheDialoguesLine) {
     }
 }
 
+struct NamedFault {
+    const char* what;
+    std::string caseText;
+    const char* line;  // the refusal after "evapdesign: pass 1: "
+};
+
+// A pass that fails names the effect and the quantity that fail, as the
+// figures of that pass show them: a feed colder than effect 1 is never
+// blamed, and steam condensing at the critical point is said to have no
+// latent heat. The dialogue ends the same design with the same line.
+TEST(EvapdesignCommand, RefusalNamesTheEffectAndQuantityThatFail) {
+    using textbook_case::TEXT;
+    const std::string barely = with_line(
+        "product_concentration", "product_concentration = 0.101",
+        with_line("feed_temperature", "feed_temperature = 200", TEXT));
+    const std::string critical =
+        "units = \"SI\"\neffects = 1\nfeed_concentration = 0.1\nfeed_temperature = 40\n"
+        "feed_rate = 20000\nproduct_concentration = 0.5\nsteam_pressure = 22064\n"
+        "last_pressure = 15\ncoefficients = [3000]\n";
+    const NamedFault kCases[] = {
+        {"two effects: effect 1 boils at 209.1 deg F, above the 200 deg F feed",
+         with_line("coefficients", "coefficients = [600, 250]",
+                   with_line("effects", "effects = 2", barely)),
+         "Not feasible: effect 1 would evaporate no water (vapor[1] = -1931.2 lb/hr) and need no "
+         "steam (vapor[0] = -1493.7 lb/hr): the other effects would boil off 2426.2 lb/hr, more "
+         "than the 495.0 lb/hr to be evaporated in all."},
+        {"three effects alike", barely,
+         "Not feasible: effect 1 would evaporate no water (vapor[1] = -2313.3 lb/hr) and need no "
+         "steam (vapor[0] = -768.6 lb/hr): the other effects would boil off 2808.3 lb/hr, more "
+         "than the 495.0 lb/hr to be evaporated in all."},
+        {"steam at the critical pressure, one effect", critical,
+         "No balance: the latent heat of the steam, at 705.1 deg F, is zero: it condenses at the "
+         "critical point and gives up no heat."},
+        {"steam at the critical pressure, two effects",
+         with_line("coefficients", "coefficients = [3000, 2000]",
+                   with_line("effects", "effects = 2", critical)),
+         "No balance: the latent heat of the steam, at 705.1 deg F, is zero: it condenses at the "
+         "critical point and gives up no heat."},
+    };
+    for (const NamedFault& c : kCases) {
+        SCOPED_TRACE(c.what);
+        write_file("fault.case", c.caseText);
+        const Result r = run({"fault.case"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("evapdesign: pass 1: ") + c.line + "\n");
+    }
+    // The first case through the dialogue: the same line ends its first pass.
+    const std::string said = dialogue_output("2\n0.1\n200\n0.101\n50000\n26.7\n1.95\n600\n250\n");
+    EXPECT_NE(said.find(std::string(kCases[0].line) + "\r\n"), std::string::npos) << said;
+}
+
 // Too few passes for the tolerance: status 1 and a message, the last pass
 // still printed and reported as the design.
 TEST(EvapdesignCommand, AreasNotWithinTheToleranceEndWithStatusOne) {

@@ -98,14 +98,24 @@ int truncate_rate(double rate) {
     return static_cast<int>(rate);
 }
 
-// The timing box, shown and filed as the request asks. Returns what filing
-// it returned, or 0 when it is not filed.
+// The timing box, shown and filed as the request asks; a box that cannot be
+// filed is reported on standard error, after what standard output holds so
+// far. Returns what filing it returned, or 0 when it is not filed.
 int report_statistics(const SurfplotRequest& request) {
-    if (request.report && !request.quiet) return kovTimer_PrintStatistics();
-    char box[kovTimer_StatisticsBoxSize];
-    kovTimer_FormatStatistics(box);
-    if (!request.quiet) std::printf("\n%s\n", box);
-    return request.report ? kovFile_AppendText(kovTimer_ReportFile, box) : 0;
+    int filed = 0;
+    if (request.report && !request.quiet) {
+        filed = kovTimer_PrintStatistics();
+    } else {
+        char box[kovTimer_StatisticsBoxSize];
+        kovTimer_FormatStatistics(box);
+        if (!request.quiet) std::printf("\n%s\n", box);
+        if (request.report) filed = kovFile_AppendText(kovTimer_ReportFile, box);
+    }
+    if (filed != 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "surfplot: %s\n", kovFile_FailureReason());
+    }
+    return filed;
 }
 
 // The default view, scaled with the picture: at another size the same view at

@@ -15,8 +15,8 @@
 #include "cli/cli.h"
 #include "evaporator/balance.h"
 #include "evaporator/case_file.h"
-#include "evaporator/report_file.h"
 #include "evaporator/verdicts.h"
+#include "fileio/replace_file.h"
 #include "steam/units.h"
 
 namespace {
@@ -26,6 +26,8 @@ constexpr double DEFAULT_TOLERANCE = 1e-4;  // relative spread of the areas
 constexpr int DEFAULT_MAX_PASSES = 100;
 constexpr int MOST_PASSES = 10000;                // the --max-passes bound
 constexpr std::size_t MOST_CASE_BYTES = 1 << 20;  // a longer file is no case file
+constexpr const char* STANDARD_OUTPUT = "-";      // as --report: the report on standard output
+constexpr const char* REPORT_PREFIX = ".evapdesign-";  // the report's hidden name, where needed
 
 constexpr const char* DESCRIPTION =
     "Designs a forward-feed multiple-effect evaporator, without boiling-point elevation,\n"
@@ -524,7 +526,8 @@ void print_csv_report(std::FILE* out, const Options& o, const EvapCase& c, const
     cli_print_csv(out, t);
 }
 
-// The report in memory, then written whole or not at all.
+// The report in memory, then written whole or not at all, flushed to the
+// disk; "-" writes it to standard output after the design.
 int write_report(const Options& o, const EvapCase& c, const Run& run) {
     char* text = nullptr;
     std::size_t size = 0;
@@ -541,16 +544,24 @@ int write_report(const Options& o, const EvapCase& c, const Run& run) {
     }
     const bool written = std::fclose(out) == 0;
     std::string reason;
-    int status = CLI_SUCCESS;
     if (!written) {
         reason = "cannot write '" + o.reportPath + "': out of memory";
-        status = CLI_FAILED;
-    } else if (evap_write_whole_file(o.reportPath, std::string_view(text, size), &reason) != 0) {
-        status = CLI_FAILED;
+    } else if (o.reportPath == STANDARD_OUTPUT) {
+        if (std::fwrite(text, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+            reason = std::string("cannot write to standard output: ") + std::strerror(errno);
+        }
+    } else if (kovReplace_Open(o.reportPath.c_str(), REPORT_PREFIX, kovReplace_Synced) != 0) {
+        reason = kovReplace_FailureReason();
+    } else if (kovReplace_Write(text, size) != 0) {
+        reason = kovReplace_FailureReason();
+        kovReplace_Abandon();
+    } else if (kovReplace_Commit() != 0) {
+        reason = kovReplace_FailureReason();
     }
     std::free(text);
-    if (status != CLI_SUCCESS) std::fprintf(stderr, "%s: report: %s\n", PROGRAM, reason.c_str());
-    return status;
+    if (reason.empty()) return CLI_SUCCESS;
+    std::fprintf(stderr, "%s: report: %s\n", PROGRAM, reason.c_str());
+    return CLI_FAILED;
 }
 
 // ---- Input ---------------------------------------------------------------
@@ -615,7 +626,7 @@ int evapdesign_command(int argc, char** argv) {
     CLI::Option* report = app.add_option(
         "--report", o.reportPath,
         "Also write the inputs, the passes and the design to FILE (Markdown), whole or not "
-        "at all");
+        "at all; - for standard output, after the design");
     report->type_name("FILE");
     app.add_option("--passes", o.passes, "The passes the report shows: every one, or the last")
         ->check(CLI::IsMember({"all", "last"}))

@@ -11,7 +11,7 @@
 #include "plot/canvas.h"
 #include "plot/internal.h"
 #include "plot/memory.h"
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
 
 namespace {
 

@@ -1,20 +1,43 @@
 #include "plot/file.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-#include "plot/internal.h"
+#include "fileio/replace_file.h"
+
+namespace {
+
+constexpr const char* kTemporaryPrefix = ".kovText-";  // the hidden name where one is needed
+
+// Why the last append failed, for kovFile_FailureReason.
+struct FileState {
+    char failureReason[4096] = {};
+};
+FileState file;
+
+int failed(const char* fileName) {
+    std::snprintf(file.failureReason, sizeof file.failureReason, "cannot write output file %s: %s",
+                  fileName, kovReplace_FailureCause());
+    return -1;
+}
+
+}  // namespace
+
+const char* kovFile_FailureReason() { return file.failureReason; }
 
 int kovFile_AppendText(const char* fileName, const char* text) {
-    std::FILE* file = std::fopen(fileName, "a");
-    if (file == nullptr) {
-        plot_internal::say(plot_internal::MessageKind::failure, "Cannot open input file.\n");
-        return -1;
+    // The text and its newline are one block, allocated before the file is
+    // opened: the writer allocates nothing while a file is open.
+    std::string block = text;
+    block += '\n';
+    if (kovReplace_Open(fileName, kTemporaryPrefix, kovReplace_Extend) != 0) {
+        return failed(fileName);
     }
-    int failed = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (std::fputc(*c, file) == EOF) failed = 1;
+    if (kovReplace_Write(block.data(), block.size()) != 0) {
+        kovReplace_Abandon();
+        return failed(fileName);
     }
-    if (std::fputc('\n', file) == EOF) failed = 1;
-    if (std::fclose(file) != 0) failed = 1;
-    return failed ? -1 : 0;
+    if (kovReplace_Commit() != 0) return failed(fileName);
+    return 0;
 }

@@ -12,7 +12,7 @@
 #include "plot/canvas.h"
 #include "plot/internal.h"
 #include "plot/memory.h"
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
 
 namespace {
 

@@ -54,6 +54,6 @@ void kovTimer_FormatStatistics(char* box);
 
 // Prints the statistics box to standard output (with a newline before and
 // after) and appends it to kovTimer_ReportFile. Returns the result of
-// kovFile_AppendText.
+// kovFile_AppendText (the reason for -1 in kovFile_FailureReason()).
 int kovTimer_PrintStatistics();
 

@@ -874,9 +874,8 @@ TEST(EvapdesignCommand, ReportThatCannotBeWrittenEndsWithStatusOne) {
     mkdir("report_folder", 0755);
     const std::pair<std::string, std::string> kCases[] = {
         {"no_such_folder/r.md",
-         "evapdesign: report: cannot create a file beside 'no_such_folder/r.md': No such file or "
-         "directory\n"},
-        {"report_folder", "evapdesign: report: cannot write 'report_folder': Is a directory\n"},
+         "evapdesign: report: cannot create 'no_such_folder/r.md': No such file or directory\n"},
+        {"report_folder", "evapdesign: report: cannot create 'report_folder': Is a directory\n"},
         {"/dev/full", "evapdesign: report: cannot write '/dev/full': No space left on device\n"},
         {"unwritable.case",
          "evapdesign: the report 'unwritable.case' would replace the case file\n"},

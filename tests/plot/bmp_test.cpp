@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "plot/canvas.h"
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
 #include "plot/testing.h"
 #include "plot_test_support.h"
 #include "save_faults.h"

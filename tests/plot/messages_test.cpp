@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plot/file.h"
+#include "plot/canvas.h"
 #include "plot/testing.h"
 #include "plot/view.h"
 #include "plot_test_support.h"
@@ -26,8 +26,9 @@ const MessageCase kMessageCases[] = {
          kov3D_InitializePrism(0, 0, 1, 1, 1, 1, 1, 7.0, 33.0, 44.0, -1.0, 2.0);  // a flat box
      },
      "kov3D_InitializePrism: Prism must have volume.\n"},
-    {"failure", [] { kovFile_AppendText("no_such_directory/report.txt", "x"); },
-     "Cannot open input file.\n"},
+    {"failure", [] { kov2D_InitializeCanvas(-1, 4, nullptr); },
+     "kov2D_InitializeCanvas: a canvas of -1 x 4 pixels is refused (at most 65536 rows and "
+     "2147483647 bytes).\n"},
 };
 
 // What provoke() printed on standard output and on standard error.

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
+#include "fileio/testing.h"
 #include "plot_test_support.h"
 #include "save_faults.h"
 
@@ -154,7 +155,7 @@ TEST_P(PictureSaveDeathTest, FileSizeLimitFailsWithoutEndingTheProgram) {
         plot_test::TestCanvas large = speckle(64, 48);
         const auto save = [&] {
             std::signal(SIGXFSZ, SIG_DFL);
-            plot_testing::force_named_replacement(named);
+            fileio_testing::force_named_replacement(named);
             const rlimit limit{1000, 1000};  // bytes
             setrlimit(RLIMIT_FSIZE, &limit);
             const int result = writer().save_canvas(base, large);

@@ -20,7 +20,8 @@
 #include "plot/bmp.h"
 #include "plot/canvas.h"
 #include "plot/png.h"
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
+#include "fileio/testing.h"
 #include "plot/testing.h"
 #include "plot_test_support.h"
 
@@ -129,7 +130,7 @@ inline void expect_out_of_memory_leaves_no_file(const fs::path& folder,
         SCOPED_TRACE(named ? "named" : "as chosen");
         const auto run = [&] {
             plot_testing::redirect_messages(stderr);
-            plot_testing::force_named_replacement(named);
+            fileio_testing::force_named_replacement(named);
             plot_testing::fail_next_calloc();
             write();
         };

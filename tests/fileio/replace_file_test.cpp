@@ -1,4 +1,4 @@
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "fileio/testing.h"
 
 namespace {
 
@@ -68,8 +70,8 @@ class ReplaceFileTest : public testing::Test {
     }
     void TearDown() override {
         kovReplace_Abandon();
-        plot_testing::force_named_replacement(0);
-        plot_testing::set_replacement_hook(nullptr);
+        fileio_testing::force_named_replacement(0);
+        fileio_testing::set_replacement_hook(nullptr);
     }
     // Empties the folder and puts the earlier picture back.
     void fresh() {
@@ -92,7 +94,7 @@ TEST_F(ReplaceFileTest, CommitPutsTheNewContentInPlaceAndNothingElse) {
     for (Way way : kWays) {
         SCOPED_TRACE(name_of(way));
         fresh();
-        plot_testing::force_named_replacement(way == Way::kNamed);
+        fileio_testing::force_named_replacement(way == Way::kNamed);
         ASSERT_EQ(kovReplace_Open(picture().c_str(), kPrefix), 0) << kovReplace_FailureReason();
         ASSERT_EQ(kovReplace_Write("new ", 4), 0);
         // Meanwhile the target is as it was; a named new file shows under its
@@ -128,7 +130,7 @@ TEST_F(ReplaceFileTest, SignalActionsComeBackAfterCommitAndAbandon) {
     for (Way way : kWays) {
         for (bool commit : {true, false}) {
             SCOPED_TRACE(testing::Message() << name_of(way) << (commit ? " commit" : " abandon"));
-            plot_testing::force_named_replacement(way == Way::kNamed);
+            fileio_testing::force_named_replacement(way == Way::kNamed);
             struct sigaction before[5];
             for (int i = 0; i < 5; ++i) sigaction(kSignals[i], nullptr, &before[i]);
             ASSERT_EQ(kovReplace_Open(picture().c_str(), kPrefix), 0);
@@ -203,7 +205,7 @@ int replace_with_fault(const FaultCase& c, const fs::path& folder) {
     if (c.fault == Fault::kReadOnlyFolder) {
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 11;
     }
-    if (c.fault == Fault::kRenameFails) plot_testing::set_replacement_hook(take_target_name);
+    if (c.fault == Fault::kRenameFails) fileio_testing::set_replacement_hook(take_target_name);
     if (kovReplace_Open(target.c_str(), kPrefix) != 0) {
         const bool atOpen = c.fault == Fault::kMissingFolder || c.fault == Fault::kNameTooLong ||
                             c.fault == Fault::kLinkLoop || c.fault == Fault::kReadOnlyFolder;
@@ -236,7 +238,7 @@ TEST_F(ReplaceFileTest, EveryFailureLeavesTheFolderAsItWas) {
                                              fs::perms::group_exec | fs::perms::others_read |
                                              fs::perms::others_exec);
             }
-            plot_testing::force_named_replacement(way == Way::kNamed);
+            fileio_testing::force_named_replacement(way == Way::kNamed);
             if (c.fault == Fault::kSizeLimit || c.fault == Fault::kReadOnlyFolder) {
                 // Limits and the user stay with a child; SIGXFSZ may not end it.
                 EXPECT_EXIT(_exit(replace_with_fault(c, folder_)), testing::ExitedWithCode(0), "");
@@ -266,7 +268,7 @@ void stopped_while_writing(const fs::path& target, Way way, int signo) {
     const struct rlimit noCore { 0, 0 };
     setrlimit(RLIMIT_CORE, &noCore);
     signal(signo, SIG_DFL);
-    plot_testing::force_named_replacement(way == Way::kNamed);
+    fileio_testing::force_named_replacement(way == Way::kNamed);
     if (kovReplace_Open(target.c_str(), kPrefix) != 0) _exit(1);
     const std::string block(100000, 'x');
     if (kovReplace_Write(block.data(), block.size()) != 0) _exit(2);
@@ -292,7 +294,7 @@ TEST_F(ReplaceFileTest, StopSignalDuringTheWriteRemovesTheNewFile) {
 TEST_F(ReplaceFileTest, IgnoredSignalStaysIgnored) {
     const auto child = [](const fs::path& target) {
         signal(SIGHUP, SIG_IGN);
-        plot_testing::force_named_replacement(1);
+        fileio_testing::force_named_replacement(1);
         if (kovReplace_Open(target.c_str(), kPrefix) != 0) _exit(1);
         raise(SIGHUP);
         if (kovReplace_Write("new", 3) != 0 || kovReplace_Commit() != 0) _exit(2);
@@ -312,8 +314,8 @@ void signal_before_rename(const char*) { raise(SIGTERM); }
 TEST_F(ReplaceFileTest, StopSignalBetweenNamingAndRenamingLeavesNoSecondName) {
     const auto child = [](const fs::path& target, Way way) {
         signal(SIGTERM, SIG_DFL);
-        plot_testing::force_named_replacement(way == Way::kNamed);
-        plot_testing::set_replacement_hook(signal_before_rename);
+        fileio_testing::force_named_replacement(way == Way::kNamed);
+        fileio_testing::set_replacement_hook(signal_before_rename);
         if (kovReplace_Open(target.c_str(), kPrefix) != 0) _exit(1);
         if (kovReplace_Write("new", 3) != 0) _exit(2);
         kovReplace_Commit();

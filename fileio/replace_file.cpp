@@ -1,8 +1,10 @@
-#include "plot/replace_file.h"
+#include "fileio/replace_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "fileio/testing.h"
 
 namespace {
 
@@ -25,11 +29,12 @@ constexpr int kNameTries = 100;  // random names tried before giving up on EEXIS
 constexpr int kRandomCharacters = 6;  // after the prefix
 constexpr std::size_t kReasonBytes = PATH_MAX + 256;
 constexpr std::size_t kMaxWrite = std::size_t{1} << 30;  // bytes per write call
+constexpr std::size_t kCopyBytes = 65536;  // the old file's bytes per read, on the stack
 
 enum class Kind {
     kUnnamed,  // O_TMPFILE: no name until it is complete
     kNamed,    // a hidden name in the target's folder from the start
-    kInPlace,  // the existing target itself (a device)
+    kInPlace,  // the existing target itself (a device), or a descriptor of the program's
 };
 
 struct ReplaceState {
@@ -38,6 +43,8 @@ struct ReplaceState {
     int fd = -1;        // the new file, or the target written in place
     int folderFd = -1;  // the target's folder, O_PATH
     int writeFailed = 0;
+    int options = 0;                    // kovReplace_Synced, kovReplace_Extend
+    int lockFd = -1;                    // the old file, locked while it is extended
     std::string path;                   // the target as resolved, for the reasons
     char target[NAME_MAX + 1] = {};     // the target's name in its folder
     char temporary[NAME_MAX + 1] = {};  // the new file's name in the folder, once it has one
@@ -49,6 +56,7 @@ struct ReplaceState {
     struct sigaction savedFileSize = {};
     char prefix[NAME_MAX + 1 - kRandomCharacters] = {};  // of the hidden names
     char reason[kReasonBytes] = {};                      // why the last failed call failed
+    char cause[128] = {};                                // the system's words for it
     int forceNamed = 0;                                  // test hook
     void (*hook)(const char*) = nullptr;                 // test hook
 };
@@ -114,8 +122,9 @@ void restore_handlers() {
 }
 
 int fail(const char* what, int error) {
+    std::snprintf(replace.cause, sizeof replace.cause, "%s", std::strerror(error));
     std::snprintf(replace.reason, sizeof replace.reason, "%s '%s': %s", what, replace.path.c_str(),
-                  std::strerror(error));
+                  replace.cause);
     return -1;
 }
 
@@ -136,10 +145,31 @@ bool may_follow(const std::string& folder, const struct stat& link) {
     return !shared || link.st_uid == info.st_uid || link.st_uid == geteuid();
 }
 
+// The descriptor a link names when it is one of this process's own
+// (/proc/<our pid>/fd/N, reached as /proc/self/fd/N, /dev/fd/N or
+// /dev/stdout): its text is no path to follow ("pipe:[1234]", or a file the
+// program's output goes to), and what is written there belongs at that
+// descriptor's position. -1 for any other link.
+int own_descriptor(const std::string& folder, const std::string& path) {
+    char* real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return -1;
+    const std::string ours = "/proc/" + std::to_string(getpid()) + "/fd";
+    const bool own = ours == real;
+    std::free(real);
+    if (!own) return -1;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != name.npos) {
+        return -1;
+    }
+    return std::atoi(name.c_str());
+}
+
 // Follows path through symbolic links to the file at the end of the chain,
-// which may be missing. Returns 0, or the errno value that stops it (ELOOP
-// after kMaxLinks links).
-int resolve_links(std::string& path) {
+// which may be missing, or to one of the program's own descriptors
+// (*descriptor, otherwise -1). Returns 0, or the errno value that stops it
+// (ELOOP after kMaxLinks links).
+int resolve_links(std::string& path, int* descriptor) {
+    *descriptor = -1;
     for (int links = 0;; ++links) {
         struct stat info;
         if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
@@ -147,6 +177,8 @@ int resolve_links(std::string& path) {
         if (links == kMaxLinks) return ELOOP;
         const std::string folder = folder_of(path);
         if (!may_follow(folder, info)) return EACCES;
+        *descriptor = own_descriptor(folder, path);
+        if (*descriptor >= 0) return 0;
         char text[PATH_MAX];
         const ssize_t length = readlink(path.c_str(), text, sizeof text);
         if (length < 0) return errno;
@@ -244,6 +276,8 @@ void finish() {
     restore_handlers();
     if (replace.folderFd >= 0) close(replace.folderFd);
     replace.folderFd = -1;
+    if (replace.lockFd >= 0) close(replace.lockFd);  // ends the lock: the next extender's turn
+    replace.lockFd = -1;
     replace.fd = -1;
     replace.open = 0;
     replace.writeFailed = 0;
@@ -296,31 +330,113 @@ bool copy_owner(int fd, const struct stat& old) {
            fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
+// For kovReplace_Extend: opens and locks the existing regular target, so
+// that another program extending it waits until this one's new file has
+// taken its place. The lock is on the file, which the rename replaces: a
+// waiter that gets it after the rename holds a file no longer in the folder
+// and tries again with the new one. Sets replace.lockFd and *old. Returns 0,
+// or an errno value.
+int lock_old(struct stat* old) {
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const int fd = openat(replace.folderFd, replace.target,
+                              O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno;
+        struct stat held;
+        struct stat named;
+        int error = 0;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            error = errno != 0 ? errno : EINVAL;
+        } else if (flock(fd, LOCK_EX) != 0) {
+            error = errno;
+        } else if (fstatat(replace.folderFd, replace.target, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            replace.lockFd = fd;
+            *old = held;
+            return 0;
+        }
+        close(fd);
+        if (error != 0) return error;
+    }
+    return EAGAIN;
+}
+
+// For kovReplace_Extend: copies the locked old file's bytes into the new
+// file. Returns 0, or an errno value with *what naming the step that failed.
+int copy_old(const char** what) {
+    unsigned char block[kCopyBytes];
+    for (;;) {
+        *what = "cannot read";
+        const ssize_t got = read(replace.lockFd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        *what = "cannot write";
+        if (got == 0) return 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t wrote =
+                write(replace.fd, block + done, static_cast<std::size_t>(got - done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return wrote < 0 ? errno : EIO;
+            done += wrote;
+        }
+    }
+}
+
+// For kovReplace_Synced: the folder's entry for the renamed file reaches the
+// disk. File systems that cannot flush a folder (EINVAL) keep what they have.
+int sync_folder() {
+    const int fd = openat(replace.folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
+
 }  // namespace
 
-void plot_testing::force_named_replacement(int on) { replace.forceNamed = on; }
+void fileio_testing::force_named_replacement(int on) { replace.forceNamed = on; }
 
-void plot_testing::set_replacement_hook(void (*hook)(const char* target)) { replace.hook = hook; }
+void fileio_testing::set_replacement_hook(void (*hook)(const char* target)) { replace.hook = hook; }
 
 const char* kovReplace_FailureReason() { return replace.reason; }
 
-int kovReplace_Open(const char* path, const char* temporaryPrefix) {
+const char* kovReplace_FailureCause() { return replace.cause; }
+
+int kovReplace_Open(const char* path, const char* temporaryPrefix, int options) {
     if (replace.open) {
         // The open replacement keeps its own path for its reasons.
+        std::snprintf(replace.cause, sizeof replace.cause, "another replacement is open");
         std::snprintf(replace.reason, sizeof replace.reason, "cannot create '%s': %s", path,
-                      "another replacement is open");
+                      replace.cause);
         return -1;
     }
     replace.path = path;
+    replace.options = options;
     if (std::strlen(temporaryPrefix) >= sizeof replace.prefix) {
         return fail("cannot create", ENAMETOOLONG);
     }
     std::snprintf(replace.prefix, sizeof replace.prefix, "%s", temporaryPrefix);
 
-    const int linkError = resolve_links(replace.path);
+    int descriptor = -1;
+    const int linkError = resolve_links(replace.path, &descriptor);
+    replace.writeFailed = 0;
     if (linkError != 0) {
         replace.path = path;  // the name the caller gave: the chain has no end to name
         return fail("cannot create", linkError);
+    }
+    if (descriptor >= 0) {
+        // The program's own descriptor: written at its position, never
+        // replaced, whatever it is open on.
+        replace.path = path;
+        install_handlers(false);
+        replace.fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (replace.fd < 0) {
+            const int error = errno;
+            finish();
+            return fail("cannot create", error);
+        }
+        replace.kind = Kind::kInPlace;
+        replace.open = 1;
+        return 0;
     }
     const std::size_t slash = replace.path.rfind('/');
     const std::string name =
@@ -339,8 +455,14 @@ int kovReplace_Open(const char* path, const char* temporaryPrefix) {
         replace.folderFd = -1;
         return fail("cannot create", error);
     }
+    if (exists && S_ISREG(old.st_mode) && (options & kovReplace_Extend) != 0) {
+        const int error = lock_old(&old);
+        if (error != 0) {
+            finish();
+            return fail("cannot create", error);
+        }
+    }
 
-    replace.writeFailed = 0;
     if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
         // A device takes the bytes itself; O_NONBLOCK only for the open, so
         // that a named pipe without a reader fails (ENXIO) instead of waiting.
@@ -385,6 +507,14 @@ int kovReplace_Open(const char* path, const char* temporaryPrefix) {
             return fail("cannot create", error);
         }
     }
+    if (replace.lockFd >= 0) {
+        const char* what = "";
+        const int error = copy_old(&what);
+        if (error != 0) {
+            discard();
+            return fail(what, error);
+        }
+    }
     replace.open = 1;
     return 0;
 }
@@ -412,12 +542,20 @@ int kovReplace_Commit() {
         discard();
         return -1;  // the write's reason stands
     }
+    const bool synced = (replace.options & kovReplace_Synced) != 0;
     if (replace.kind == Kind::kInPlace) {
-        const int closed = close(replace.fd);
-        const int error = errno;
+        // A terminal or a pipe has nothing to flush (EINVAL, EROFS).
+        int error = 0;
+        if (synced && fsync(replace.fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+        if (close(replace.fd) != 0 && error == 0) error = errno;
         replace.fd = -1;
         finish();
-        return closed == 0 ? 0 : fail("cannot write", error);
+        return error == 0 ? 0 : fail("cannot write", error);
+    }
+    if (synced && fsync(replace.fd) != 0) {
+        const int error = errno;
+        discard();
+        return fail("cannot write", error);
     }
     sigset_t previous;
     if (replace.kind == Kind::kNamed) {
@@ -453,8 +591,9 @@ int kovReplace_Commit() {
             return fail("cannot write", closeError);
         }
     }
-    const int error = rename_over_target();
+    int error = rename_over_target();
     release_signals(&previous);
+    if (error == 0 && synced) error = sync_folder();
     finish();
     return error == 0 ? 0 : fail("cannot replace", error);
 }

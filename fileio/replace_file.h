@@ -1,7 +1,7 @@
 #pragma once
 
-// Replacing a file whole, for the plotting component's file writers (BMP).
-// Not for callers outside plot/.
+// Replacing a file whole: one writer for every file the programs write
+// (pictures, reports, the statistics file).
 //
 // What a replacement promises:
 // - The target shows its old content or the complete new one, never a part:
@@ -10,10 +10,12 @@
 //   closed without error.
 // - That file does not outlive the program. Where the system offers it, it
 //   has no name while it is written (Linux O_TMPFILE) and gets one only for
-//   the rename. Otherwise it is a hidden file "<prefix>XXXXXX", removed on
-//   every error path and when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
-//   program (a signal that is ignored or has a handler of the program's own is
-//   left as it is). SIGKILL can leave such a named file behind.
+//   the rename, so not even SIGKILL leaves it behind. Otherwise it is a hidden
+//   file "<prefix>XXXXXX", removed on every error path and when SIGINT,
+//   SIGTERM, SIGHUP or SIGQUIT ends the program (a signal that is ignored or
+//   has a handler of the program's own is left as it is); SIGKILL can leave
+//   such a named file behind. A stop signal during the write ends the program
+//   with the earlier file in place.
 // - A write past the file-size limit fails with EFBIG ("File too large")
 //   instead of SIGXFSZ ending the program: the signal is ignored while a
 //   replacement is open.
@@ -23,12 +25,17 @@
 //   link that names a missing file gets that file created. A link is not
 //   followed out of a sticky, world-writable folder (such as /tmp) when
 //   neither the caller nor the folder's owner owns it, as the kernel's
-//   protected_symlinks rule does for a plain open.
+//   protected_symlinks rule does for a plain open: the replacement is refused
+//   (EACCES) and the file the link names stays untouched.
 // - Other hard links to the old file keep the old content: the new file is a
 //   different file.
-// - A target that exists and is not a regular file (a device such as
-//   /dev/null) is written in place; it is opened without waiting for a
-//   reader, so a named pipe with none fails at once.
+// - A target that exists and is not a regular file (a terminal, a named pipe,
+//   a device such as /dev/null) is written in place; it is opened without
+//   waiting for a reader, so a named pipe with none fails at once. A path that
+//   names one of the program's own open descriptors (/dev/stdout,
+//   /dev/fd/N, /proc/self/fd/N) is written through that descriptor, at its
+//   position, whatever it is open on: `--report /dev/stdout > out.txt` adds
+//   to out.txt after what the program printed there, and replaces nothing.
 //
 // One replacement is open at a time; every kovReplace_Open that returned 0 is
 // ended by kovReplace_Commit or kovReplace_Abandon. The calls allocate no
@@ -37,11 +44,22 @@
 
 #include <cstddef>
 
+// Options of kovReplace_Open, combined with |.
+// kovReplace_Synced: the new file's bytes, and its name in the folder, are on
+//   the disk (fsync) before kovReplace_Commit returns 0; a failed flush fails
+//   the commit and leaves the old file. For reports worth a crash's cost.
+// kovReplace_Extend: the new file starts with the old file's bytes, so what is
+//   written is added at its end, whole or not at all (a statistics file that
+//   collects one box per run). Programs that extend the same existing file
+//   at once take turns: none loses the other's addition.
+inline constexpr int kovReplace_Synced = 1;
+inline constexpr int kovReplace_Extend = 2;
+
 // Opens a replacement for the file at path. temporaryPrefix names the hidden
 // file where one is needed (".kovBMP-"; six random characters follow).
 // Returns 0, or -1 when nothing could be created (reason in
 // kovReplace_FailureReason(); no file is left).
-int kovReplace_Open(const char* path, const char* temporaryPrefix);
+int kovReplace_Open(const char* path, const char* temporaryPrefix, int options = 0);
 
 // Appends bytes to the open replacement. Returns 0, or -1 when the system
 // refuses them (the replacement stays open until kovReplace_Abandon; a
@@ -61,15 +79,6 @@ void kovReplace_Abandon();
 // "cannot replace"; "" before any failure.
 const char* kovReplace_FailureReason();
 
-namespace plot_testing {
-
-// With on = 1, replacements use a named hidden file even where the system
-// offers unnamed ones; 0 (the start value) lets them choose.
-void force_named_replacement(int on);
-
-// Calls hook with the target's path when a replacement is complete and named
-// in its folder, just before the rename; nullptr (the start value) calls
-// nothing. SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back while it runs.
-void set_replacement_hook(void (*hook)(const char* target));
-
-}  // namespace plot_testing
+// The system's reason alone for the last failure ("No space left on device"),
+// for callers that word the line themselves; "" before any failure.
+const char* kovReplace_FailureCause();

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -923,6 +926,204 @@ TEST(EvapdesignCommand, ReportReplacesTheOldOneWholeOrNotAtAll) {
     ASSERT_EQ(stat("whole.md", &s), 0);
     EXPECT_EQ(s.st_mode & 07777, 0640u);
     EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+}
+
+// The design as printed and the report as written to a file, for the cases
+// where the report goes to standard output after the design.
+struct Printed {
+    std::string design;
+    std::string report;
+};
+
+Printed design_and_report(const std::string& casePath) {
+    std::remove("plain.md");
+    const Result r = run({"--report", "plain.md", casePath});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return {r.out, read_file("plain.md")};
+}
+
+// "-" and a path that names standard output put the report there after the
+// design, on a file or a pipe alike: nothing is renamed over the file that
+// standard output goes to.
+TEST(EvapdesignCommand, ReportToStandardOutputFollowsTheDesign) {
+    write_file("stdout.case", textbook_case::TEXT);
+    const Printed plain = design_and_report("stdout.case");
+    ASSERT_NE(plain.report.find("## Final design"), std::string::npos);
+
+    const Result dash = run({"--report", "-", "stdout.case"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, plain.design + plain.report);
+    EXPECT_FALSE(exists("-"));
+
+    for (const char* path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(path);
+        write_file("redirected.txt", "");
+        const Result r = run({"--report", path, "stdout.case"}, 0, "redirected.txt");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file("redirected.txt"), plain.design + plain.report);
+    }
+    EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+}
+
+struct LinkCase {
+    const char* what;
+    bool needsRoot;                  // chown to another user
+    void (*prepare)();               // builds the folder's files and links
+    const char* reportPath;          // --report
+    int status;                      // evapdesign's exit status
+    const char* err;                 // its standard error
+    const char* changed;             // the file that holds the report afterwards; nullptr: none
+    const char* untouched;           // a file that keeps "private notes\n"; nullptr: none
+    unsigned mode;                   // the changed file's permission bits
+    uid_t owner;                     // and its owner and group
+};
+
+constexpr uid_t kNobody = 65534;  // the unprivileged user and group
+
+// The report's target as the shared writer's rules have it: owner, group and
+// mode kept; a dangling link creates its file; a link planted by another user
+// in a sticky, world-writable folder is not followed, and the file it names
+// stays as it was.
+TEST(EvapdesignCommand, ReportFollowsLinksAndKeepsOwnersAsTheWriterPromises) {
+    write_file("links.case", textbook_case::TEXT);
+    const LinkCase kCases[] = {
+        {"owner, group and mode kept", true,
+         [] {
+             write_file("owned.md", "old\n");
+             chown("owned.md", kNobody, kNobody);
+             chmod("owned.md", 0640);
+         },
+         "owned.md", 0, "", "owned.md", nullptr, 0640, kNobody},
+        {"dangling link creates its file", false,
+         [] { symlink("made.md", "dangling.md"); }, "dangling.md", 0, "", "made.md", nullptr,
+         0644, 0},
+        {"link of another user in a sticky folder", true,
+         [] {
+             mkdir("shared", 0777);
+             chmod("shared", 01777);
+             write_file("notes.txt", "private notes\n");
+             symlink("../notes.txt", "shared/report.md");
+             lchown("shared/report.md", kNobody, kNobody);
+         },
+         "shared/report.md", 1,
+         "evapdesign: report: cannot create 'shared/report.md': Permission denied\n", nullptr,
+         "notes.txt", 0, 0},
+        {"own link in a sticky folder", false,
+         [] {
+             mkdir("shared", 0777);
+             chmod("shared", 01777);
+             write_file("notes.txt", "private notes\n");
+             symlink("../notes.txt", "shared/report.md");
+         },
+         "shared/report.md", 0, "", "notes.txt", nullptr, 0644, 0},
+    };
+    const mode_t mask = umask(022);
+    for (const LinkCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && geteuid() != 0) {
+            std::printf("skipped without root: %s\n", c.what);
+            continue;
+        }
+        std::filesystem::remove_all("shared");
+        for (const char* f : {"owned.md", "dangling.md", "made.md", "notes.txt"}) std::remove(f);
+        c.prepare();
+        const Result r = run({"--report", c.reportPath, "links.case"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.changed != nullptr) {
+            EXPECT_EQ(read_file(c.changed).rfind("# evapdesign report\n", 0), 0u);
+            struct stat s {};
+            ASSERT_EQ(stat(c.changed, &s), 0);
+            EXPECT_EQ(s.st_mode & 07777, c.mode);
+            if (geteuid() == 0) {
+                EXPECT_EQ(s.st_uid, c.owner);
+                EXPECT_EQ(s.st_gid, c.owner);
+            }
+        }
+        if (c.untouched != nullptr) {
+            EXPECT_EQ(read_file(c.untouched), "private notes\n");
+        }
+        struct stat link {};
+        if (lstat(c.reportPath, &link) == 0 && std::string(c.reportPath) != "owned.md") {
+            EXPECT_TRUE(S_ISLNK(link.st_mode));  // the link stays a link
+        }
+        EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+    }
+    umask(mask);
+    std::filesystem::remove_all("shared");
+}
+
+// Whether the child holds an open file in the working directory that is not
+// one of its names there: the report being written (unnamed, or hidden).
+bool writing_report(pid_t pid, const std::string& folder) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(fds.c_str());
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        char target[4096];
+        const std::string link = fds + "/" + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        const std::string text(target, static_cast<std::size_t>(n));
+        if (text.rfind(folder + "/", 0) == 0 &&
+            (text.find(" (deleted)") != std::string::npos ||
+             text.find("/.evapdesign-") != std::string::npos)) {
+            found = true;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// A report of thousands of passes stopped by SIGINT or SIGKILL while it is
+// written: the earlier report stays, whole, and nothing else is left in the
+// folder. (A signal that comes after the last byte may find the new report in
+// place; some run must catch the write itself.)
+TEST(EvapdesignCommand, SignalDuringTheReportKeepsTheEarlierOne) {
+    write_file("signal.case", textbook_case::TEXT);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    for (int signo : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signo));
+        int caught = 0;
+        for (int attempt = 0; attempt < 20 && caught == 0; ++attempt) {
+            write_file("signal.md", "the earlier report\n");
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int quiet = open("/dev/null", O_RDWR);
+                dup2(quiet, 0);
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+                execl(KOV_EVAPDESIGN, KOV_EVAPDESIGN, "--tolerance", "1e-300", "--max-passes",
+                      "10000", "--report", "signal.md", "signal.case", static_cast<char*>(nullptr));
+                _exit(126);
+            }
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            bool seen = false;
+            while (waitpid(pid, &status, WNOHANG) == 0) {
+                if (writing_report(pid, cwd)) {
+                    kill(pid, signo);
+                    seen = true;
+                    waitpid(pid, &status, 0);
+                    break;
+                }
+            }
+            const std::string now = read_file("signal.md");
+            if (seen && WIFSIGNALED(status) && WTERMSIG(status) == signo &&
+                now == "the earlier report\n") {
+                ++caught;
+            } else {
+                // Too late for the write: the new report is complete.
+                EXPECT_EQ(now.rfind("# evapdesign report\n", 0), 0u);
+                EXPECT_NE(now.find("## Final design"), std::string::npos);
+            }
+            EXPECT_EQ(hidden_report_files(), std::vector<std::string>{});
+        }
+        EXPECT_GT(caught, 0) << "no run was stopped while the report was written";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,21 +93,24 @@ class ReplaceFileTest : public testing::Test {
 
 TEST_F(ReplaceFileTest, CommitPutsTheNewContentInPlaceAndNothingElse) {
     for (Way way : kWays) {
-        SCOPED_TRACE(name_of(way));
-        fresh();
-        fileio_testing::force_named_replacement(way == Way::kNamed);
-        ASSERT_EQ(kovReplace_Open(picture().c_str(), kPrefix), 0) << kovReplace_FailureReason();
-        ASSERT_EQ(kovReplace_Write("new ", 4), 0);
-        // Meanwhile the target is as it was; a named new file shows under its
-        // hidden name.
-        EXPECT_EQ(read_file(picture()), kEarlier);
-        if (way == Way::kNamed) {
-            EXPECT_EQ(hidden_names(folder_), 1);
+        for (int options : {0, kovReplace_Synced}) {
+            SCOPED_TRACE(testing::Message() << name_of(way) << ", options " << options);
+            fresh();
+            fileio_testing::force_named_replacement(way == Way::kNamed);
+            ASSERT_EQ(kovReplace_Open(picture().c_str(), kPrefix, options), 0)
+                << kovReplace_FailureReason();
+            ASSERT_EQ(kovReplace_Write("new ", 4), 0);
+            // Meanwhile the target is as it was; a named new file shows under its
+            // hidden name.
+            EXPECT_EQ(read_file(picture()), kEarlier);
+            if (way == Way::kNamed) {
+                EXPECT_EQ(hidden_names(folder_), 1);
+            }
+            ASSERT_EQ(kovReplace_Write("content", 7), 0);
+            ASSERT_EQ(kovReplace_Commit(), 0) << kovReplace_FailureReason();
+            EXPECT_EQ(names_in(folder_), std::vector<std::string>{"picture.bmp"});
+            EXPECT_EQ(read_file(picture()), "new content");
         }
-        ASSERT_EQ(kovReplace_Write("content", 7), 0);
-        ASSERT_EQ(kovReplace_Commit(), 0) << kovReplace_FailureReason();
-        EXPECT_EQ(names_in(folder_), std::vector<std::string>{"picture.bmp"});
-        EXPECT_EQ(read_file(picture()), "new content");
     }
 }
 
@@ -328,6 +332,140 @@ TEST_F(ReplaceFileTest, StopSignalBetweenNamingAndRenamingLeavesNoSecondName) {
         EXPECT_EQ(names_in(folder_), std::vector<std::string>{"picture.bmp"});
         EXPECT_EQ(read_file(picture()), "new");
     }
+}
+
+// ---------------------------------------------------------------------------
+// Links and descriptors.
+
+struct ShareCase {
+    const char* what;
+    uid_t folderOwner;  // of the sticky, world-writable folder
+    uid_t linkOwner;
+    bool followed;  // the file the link names gets the new content
+};
+
+// The kernel's protected_symlinks rule, kept by the writer itself: in a
+// sticky, world-writable folder a link is followed only when the caller or
+// the folder's owner owns it. Refused, the file it names is untouched.
+TEST_F(ReplaceFileTest, LinkInAStickyFolderIsFollowedOnlyAsTheKernelWould) {
+    if (geteuid() != 0) GTEST_SKIP() << "owners other than the caller's need root";
+    const ShareCase kCases[] = {
+        {"another user's link in root's folder", 0, kNobody, false},
+        {"the caller's own link", 0, 0, true},
+        {"the folder owner's link", kNobody, kNobody, true},
+    };
+    for (const ShareCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        const fs::path shared = folder_ / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        const fs::path link = shared / "report.md";
+        fs::create_symlink("../picture.bmp", link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const int opened = kovReplace_Open(link.c_str(), kPrefix);
+        if (!c.followed) {
+            EXPECT_EQ(opened, -1);
+            EXPECT_NE(std::strstr(kovReplace_FailureReason(), "Permission denied"), nullptr)
+                << kovReplace_FailureReason();
+            EXPECT_EQ(read_file(picture()), kEarlier);
+            continue;
+        }
+        ASSERT_EQ(opened, 0) << kovReplace_FailureReason();
+        ASSERT_EQ(kovReplace_Write("new", 3), 0);
+        ASSERT_EQ(kovReplace_Commit(), 0) << kovReplace_FailureReason();
+        EXPECT_EQ(read_file(picture()), "new");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// A path naming one of the program's own descriptors is written through it,
+// at its position: the file keeps what was written there before and stays
+// the same file.
+TEST_F(ReplaceFileTest, OwnDescriptorIsWrittenThroughNotReplaced) {
+    for (const char* folder : {"/proc/self/fd/", "/dev/fd/"}) {
+        SCOPED_TRACE(folder);
+        fresh();
+        const int fd = open(picture().c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        struct stat before {};
+        ASSERT_EQ(fstat(fd, &before), 0);
+        const std::string path = folder + std::to_string(fd);
+        ASSERT_EQ(kovReplace_Open(path.c_str(), kPrefix), 0) << kovReplace_FailureReason();
+        ASSERT_EQ(kovReplace_Write(" and more", 9), 0);
+        ASSERT_EQ(kovReplace_Commit(), 0) << kovReplace_FailureReason();
+        EXPECT_EQ(fcntl(fd, F_GETFD), 0) << "the caller's descriptor stays open";
+        close(fd);
+        EXPECT_EQ(read_file(picture()), std::string(kEarlier) + " and more");
+        struct stat after {};
+        ASSERT_EQ(stat(picture().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(names_in(folder_), std::vector<std::string>{"picture.bmp"});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Extending a file.
+
+// Extend starts the new file with the old one's bytes and keeps its mode;
+// a failed write leaves the old content.
+TEST_F(ReplaceFileTest, ExtendAddsToTheOldContentWholeOrNotAtAll) {
+    ASSERT_EQ(chmod(picture().c_str(), 0640), 0);
+    ASSERT_EQ(kovReplace_Open(picture().c_str(), kPrefix, kovReplace_Extend), 0);
+    ASSERT_EQ(kovReplace_Write(", extended", 10), 0);
+    ASSERT_EQ(kovReplace_Commit(), 0) << kovReplace_FailureReason();
+    EXPECT_EQ(read_file(picture()), std::string(kEarlier) + ", extended");
+    struct stat info {};
+    ASSERT_EQ(stat(picture().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(kovReplace_Open(picture().c_str(), kPrefix, kovReplace_Extend), 0);
+    ASSERT_EQ(kovReplace_Write(" twice", 6), 0);
+    kovReplace_Abandon();
+    EXPECT_EQ(read_file(picture()), std::string(kEarlier) + ", extended");
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{"picture.bmp"});
+}
+
+// Programs that extend the same file at once take turns: every line of
+// every one of them is there.
+TEST_F(ReplaceFileTest, ConcurrentExtendersLoseNoAddition) {
+    constexpr int kChildren = 6;
+    constexpr int kLinesEach = 40;
+    write_file(picture(), "");
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string line = "child " + std::to_string(c) + "\n";
+            for (int i = 0; i < kLinesEach; ++i) {
+                if (kovReplace_Open(picture().c_str(), kPrefix, kovReplace_Extend) != 0 ||
+                    kovReplace_Write(line.data(), line.size()) != 0 || kovReplace_Commit() != 0) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string text = read_file(picture());
+    for (int c = 0; c < kChildren; ++c) {
+        const std::string line = "child " + std::to_string(c) + "\n";
+        int count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos;
+             at = text.find(line, at + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, kLinesEach) << "child " << c;
+    }
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{"picture.bmp"});
 }
 
 }  // namespace

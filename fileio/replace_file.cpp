@@ -283,6 +283,15 @@ void finish() {
     replace.writeFailed = 0;
 }
 
+// Ends an open that fails before the handlers are installed: the folder and
+// the lock are let go, the signal actions were never touched.
+void close_before_handlers() {
+    if (replace.folderFd >= 0) close(replace.folderFd);
+    replace.folderFd = -1;
+    if (replace.lockFd >= 0) close(replace.lockFd);
+    replace.lockFd = -1;
+}
+
 void discard() {
     if (replace.fd >= 0) close(replace.fd);
     replace.fd = -1;
@@ -455,10 +464,18 @@ int kovReplace_Open(const char* path, const char* temporaryPrefix, int options) 
         replace.folderFd = -1;
         return fail("cannot create", error);
     }
+    // A file the caller may not write is not replaced either: the folder's
+    // write permission would allow the rename, a plain open would not.
+    if (exists && S_ISREG(old.st_mode) &&
+        faccessat(replace.folderFd, replace.target, W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        close_before_handlers();
+        return fail("cannot create", error);
+    }
     if (exists && S_ISREG(old.st_mode) && (options & kovReplace_Extend) != 0) {
         const int error = lock_old(&old);
         if (error != 0) {
-            finish();
+            close_before_handlers();
             return fail("cannot create", error);
         }
     }

@@ -27,6 +27,8 @@
 //   neither the caller nor the folder's owner owns it, as the kernel's
 //   protected_symlinks rule does for a plain open: the replacement is refused
 //   (EACCES) and the file the link names stays untouched.
+// - A regular file the caller may not write is refused (EACCES), as a plain
+//   open would refuse it, though the folder would allow the rename.
 // - Other hard links to the old file keep the old content: the new file is a
 //   different file.
 // - A target that exists and is not a regular file (a terminal, a named pipe,

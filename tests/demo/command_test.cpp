@@ -628,6 +628,45 @@ TEST(SurfplotCommand, QuietAndNoReportLeaveOutTheirPart) {
     }
 }
 
+// A statistics file that cannot take the box is named on standard error with
+// the system's reason, after the box is shown; the picture is still written
+// and a file there before keeps its content. A link to a missing file
+// creates it.
+TEST(SurfplotCommand, StatisticsFileFailuresAreNamedWithTheirReason) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& folder);
+        const char* err;  // "" when the box is filed
+    };
+    const std::string prefix = std::string("surfplot: cannot write output file ") + kReport + ": ";
+    const Case cases[] = {
+        {"a link to a full device",
+         [](const fs::path& f) { fs::create_symlink("/dev/full", f / kReport); },
+         "No space left on device\n"},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f / kReport); },
+         "Is a directory\n"},
+        {"a link into a missing folder",
+         [](const fs::path& f) { fs::create_symlink("missing/boxes.txt", f / kReport); },
+         "No such file or directory\n"},
+        {"a dangling link", [](const fs::path& f) { fs::create_symlink("boxes.txt", f / kReport); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fresh_folder();
+        c.prepare(folder);
+        const ProgramRun run = run_surfplot(folder, {"--size", "320x240", "-o", "s.png"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, *c.err == '\0' ? std::string() : prefix + c.err);
+        EXPECT_NE(run.out.find("Statistics"), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(folder / "s.png"));
+        if (*c.err == '\0') {
+            EXPECT_EQ(test_support::statistics_box_fault("\n" + read_file(folder / "boxes.txt"), 1),
+                      "");
+        }
+    }
+}
+
 // The captions' font grows with the picture: the title's first glyph, '3',
 // has its top row of ink in font columns 1 to 4, its cell starting at
 // (10 s, 10 s) for scale s.

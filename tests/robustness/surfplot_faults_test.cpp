@@ -71,7 +71,8 @@ struct Case {
     bool captionInk;  // a written picture shows the title's ink
 };
 
-constexpr const char* kReportError = "Cannot open input file.\n";
+constexpr const char* kReportError =
+    "surfplot: cannot write output file ___output_statistics.txt: Permission denied\n";
 constexpr const char* kNoFont = "kovQelplot: Cannot open font set.\n";
 constexpr const char* kMissing = "cannot be opened: No such file or directory";
 constexpr const char* kIsDirectory = "is a directory, not a font file";

@@ -24,9 +24,9 @@ namespace {
 constexpr const char* PROGRAM = "evapdesign";
 constexpr double DEFAULT_TOLERANCE = 1e-4;  // relative spread of the areas
 constexpr int DEFAULT_MAX_PASSES = 100;
-constexpr int MOST_PASSES = 10000;                // the --max-passes bound
-constexpr std::size_t MOST_CASE_BYTES = 1 << 20;  // a longer file is no case file
-constexpr const char* STANDARD_OUTPUT = "-";      // as --report: the report on standard output
+constexpr int MOST_PASSES = 10000;                     // the --max-passes bound
+constexpr std::size_t MOST_CASE_BYTES = 1 << 20;       // a longer file is no case file
+constexpr const char* STANDARD_OUTPUT = "-";           // as --report: the report on standard output
 constexpr const char* REPORT_PREFIX = ".evapdesign-";  // the report's hidden name, where needed
 
 constexpr const char* DESCRIPTION =

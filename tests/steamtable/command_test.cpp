@@ -180,8 +180,8 @@ struct Reference {
     double sg = 0.0;
 };
 
-std::vector<Reference> reference_states() {
-    std::ifstream file(REFERENCE_CSV);
+std::vector<Reference> reference_states(const char* path, std::size_t count) {
+    std::ifstream file(path);
     std::vector<Reference> states;
     std::string line;
     bool header = true;
@@ -199,14 +199,16 @@ std::vector<Reference> reference_states() {
         }
         states.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
     }
-    EXPECT_EQ(states.size(), 30u) << REFERENCE_CSV;
+    EXPECT_EQ(states.size(), count) << path;
     return states;
 }
 
 // How closely the IAPWS 1992 saturation equations follow IAPWS-95 anywhere on
 // the curve, with a small margin: up to 630 K, and from there to 373 deg C
 // (0.95 K below the critical point). The volumes' bound also holds what a
-// pressure lookup's temperature deviation carries into them.
+// pressure lookup's temperature deviation carries into them. Above 373 deg C
+// up to the critical point itself, the figures the help and the docs state,
+// without a margin.
 struct Agreement {
     double t = 0.0;    // K
     double p = 0.0;    // relative
@@ -217,6 +219,7 @@ struct Agreement {
 };
 constexpr Agreement UP_TO_630_K = {0.0012, 7.5e-5, 5.0e-4, 0.40, 0.40, 0.0014};
 constexpr Agreement NEAR_CRITICAL = {0.0025, 3.0e-5, 2.2e-3, 1.5, 2.2, 0.0024};
+constexpr Agreement TO_THE_CRITICAL_POINT = {0.0024, 2.8e-5, 7.6e-3, 6.3, 7.9, 0.0096};
 
 // The SI size of one unit of each column, for converting a row and its
 // rounding back to deg C, kPa, kJ/kg, kJ/(kg K), m3/kg. US customary from the
@@ -240,7 +243,9 @@ void expect_agrees(const std::vector<std::string>& cells, const Reference& r,
     ASSERT_EQ(cells.size(), 9u);
     std::vector<double> x;
     for (const std::string& cell : cells) x.push_back(number(cell));
-    const Agreement& a = r.celsius <= 356.85 ? UP_TO_630_K : NEAR_CRITICAL;
+    const Agreement& a = r.celsius <= 356.85 ? UP_TO_630_K
+                         : r.celsius <= 373.0 ? NEAR_CRITICAL
+                                              : TO_THE_CRITICAL_POINT;
     const double celsius = u.fahrenheit ? (x[0] - 32.0) / 1.8 : x[0];
     const double tUnit = u.fahrenheit ? 1.0 / 1.8 : 1.0;
     EXPECT_NEAR(celsius, r.celsius, a.t + half_unit(cells[0]) * tUnit) << "T";
@@ -254,16 +259,17 @@ void expect_agrees(const std::vector<std::string>& cells, const Reference& r,
     EXPECT_NEAR(x[8] * u.m3kg * r.rhog, 1.0, a.v + half_unit(cells[8]) / x[8]) << "vg";
 }
 
-// Looks up every reference state by its temperature and by its pressure and
-// compares the rows. IAPWS-95 puts the triple-point pressure 2 Pa below the
-// 1992 vapour-pressure equation (611.655 against 611.657 Pa), off the curve
-// the command accepts, so pressures start at the second state.
-void expect_rows_agree(bool si) {
-    const std::vector<Reference> states = reference_states();
+// Looks up every reference state of a file by its temperature and by its
+// pressure and compares the rows. IAPWS-95 puts the triple-point pressure 2 Pa
+// below the 1992 vapour-pressure equation (611.655 against 611.657 Pa), off
+// the curve the command accepts, so pressures start at the second state
+// there.
+void expect_rows_agree(bool si, const char* path = REFERENCE_CSV, std::size_t count = 30) {
+    const std::vector<Reference> states = reference_states(path, count);
     ASSERT_FALSE(states.empty());
     for (bool byPressure : {false, true}) {
         SCOPED_TRACE(byPressure ? "by pressure" : "by temperature");
-        const std::size_t first = byPressure ? 1 : 0;
+        const std::size_t first = byPressure && states[0].celsius < 1.0 ? 1 : 0;
         std::vector<std::string> args = {byPressure ? "-p" : "-t"};
         for (std::size_t i = first; i < states.size(); ++i) {
             const Reference& r = states[i];
@@ -369,6 +375,15 @@ TEST(SteampropsCommand, RefusesCommandLinesItCannotTake) {
 TEST(SteampropsCommand, SiRowsAgreeWithIapws95) { expect_rows_agree(true); }
 
 TEST(SteampropsCommand, UsCustomaryRowsAgreeWithIapws95) { expect_rows_agree(false); }
+
+// From 373.9 deg C up to the critical point, most within its last 0.01 K: the
+// deviations stay within what the help and the docs state.
+TEST(SteampropsCommand, RowsUpToTheCriticalPointKeepTheStatedDeviations) {
+    for (bool si : {true, false}) {
+        SCOPED_TRACE(si ? "SI" : "US customary");
+        expect_rows_agree(si, REFERENCE_NEAR_CRITICAL_CSV, 10);
+    }
+}
 
 TEST(SteampropsCommand, PrintsItsDigitsAndUnits) {
     struct Case {

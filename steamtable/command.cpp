@@ -356,15 +356,20 @@ void refuse(std::FILE* err, const Request& request, const Span& span, const std:
                  high, unit);
 }
 
-// The state of one value (in the request's unit), or false when the value
-// lies outside the span as its messages state it. A value inside is
+// The state of one lookup (in the request's unit), or false when its label
+// reads as a value outside the span as the messages state it: what is refused
+// is what the user reads (a range's row labelled 0.01 deg C is computed for
+// 0.009999999999999898, yet it is the triple point). A lookup inside is
 // converted and then held within the span in SI units, so that the
 // conversion's last bits or a stated end rounded outward (3200.113 psia is
 // 1.5 Pa above the critical pressure) never leave the curve.
-bool state_of(const Request& request, const Span& span, double x, State* s) {
+bool state_of(const Request& request, const Span& span, const Lookup& lookup, State* s) {
+    double shown = lookup.value;
+    cli_parse_double(lookup.label, &shown);
     const bool aboveLowest =
-        span.lowestExcluded ? x > span.statedLowest.value : x >= span.statedLowest.value;
-    if (!aboveLowest || !(x <= span.statedHighest.value)) return false;
+        span.lowestExcluded ? shown > span.statedLowest.value : shown >= span.statedLowest.value;
+    if (!aboveLowest || !(shown <= span.statedHighest.value)) return false;
+    const double x = lookup.value;
     const double lowest =
         span.lowestExcluded ? std::nextafter(span.lowest, span.highest) : span.lowest;
     if (request.pressures) {
@@ -500,7 +505,7 @@ int steamprops_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
     int result = CLI_SUCCESS;
     for (const Lookup& lookup : request.lookups) {
         State state;
-        if (state_of(request, span, lookup.value, &state)) {
+        if (state_of(request, span, lookup, &state)) {
             table.rows.push_back(row_of(request, lookup.label, state));
         } else {
             // The row stays, empty but for the input, so that the rows line

@@ -577,6 +577,13 @@ TEST(SteampropsCommand, RefusesValuesOffTheCurveAndKeepsTheirRows) {
          {"0", "400"},
          "deg C",
          "to 373.946 deg C"},
+        // Row 2 is -0.93 + 2 x 0.47 = 0.009999999999999898 in doubles: it reads
+        // 0.01, the triple point, and is taken as that.
+        {{"--temperature-range", "-0.93:1:0.47", "--si"},
+         {"-0.93", "-0.46", "0.01", "0.48", "0.95"},
+         {"-0.93", "-0.46"},
+         "deg C",
+         "from 0.01 deg C (triple point)"},
         {{"--pressure-range", "3200:3201:0.5"},
          {"3200.0", "3200.5", "3201.0"},
          {"3200.5", "3201.0"},

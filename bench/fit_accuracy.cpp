@@ -53,15 +53,11 @@ int main() {
         const double above = kelvin_to_fahrenheit(sat_temperature(std::nextafter(pa, 1e9)));
         std::printf("| %.4f | %.3f | %.3f | %+.3f |\n", pa / PA_PER_PSI, below, above, above - below);
     }
-    // Where the fit would pass the critical temperature, the equation takes over.
-    double lo = 21.9e6, hi = SAT_CRITICAL_PRESSURE;
-    for (int i = 0; i < 200; ++i) {
-        const double mid = lo + (hi - lo) / 2.0;
-        if (sat_temperature(mid) == sat_pressure_inverse(mid)) hi = mid; else lo = mid;
-    }
-    const double below = kelvin_to_fahrenheit(sat_temperature(lo));
-    const double above = kelvin_to_fahrenheit(sat_temperature(hi));
-    std::printf("| %.4f (fit to equation) | %.3f | %.3f | %+.3f |\n", hi / PA_PER_PSI, below, above,
+    // Above its highest pressure the fit gives way to the equation.
+    const double top = SAT_FIT_HIGHEST_PRESSURE;
+    const double below = kelvin_to_fahrenheit(sat_temperature(top));
+    const double above = kelvin_to_fahrenheit(sat_temperature(std::nextafter(top, 1e9)));
+    std::printf("| %.4f (fit to equation) | %.3f | %.3f | %+.3f |\n", top / PA_PER_PSI, below, above,
                 above - below);
     return 0;
 }

@@ -142,16 +142,16 @@ double sat_vapor_entropy(double t) {
 }
 
 double sat_temperature(double p) {
+    // Close below the critical pressure the fit's few tenths of a kelvin are a
+    // large part of what is left of the latent heat, and from 3191.12 psia on
+    // the fit passes the critical temperature: the equation the enthalpies
+    // come from decides there.
+    if (p > SAT_FIT_HIGHEST_PRESSURE && p <= kPc) return sat_pressure_inverse(p);
     for (const FitRange& range : kFit) {
         if (p > range.lower && p <= range.upper) {
             double t = coefficient(range.c3) * std::pow(p, 3.0);  // c3 p^3
             t = t - coefficient(range.c2) * std::pow(p, 2.0);     // - c2 p^2
-            t = coefficient(range.c1) * p + t + coefficient(range.c0);
-            // Below the critical pressure the state is on the saturation curve,
-            // so its temperature cannot pass the critical one: the equation the
-            // enthalpies come from decides there.
-            if (t > kTc && p <= kPc) return sat_pressure_inverse(p);
-            return t;
+            return coefficient(range.c1) * p + t + coefficient(range.c0);
         }
     }
     return 0.0;  // outside the fit, NaN included: no comparison holds

@@ -35,14 +35,19 @@ constexpr double SAT_TRIPLE_TEMPERATURE = 273.16;     // K
 constexpr double SAT_CRITICAL_TEMPERATURE = 647.096;  // K
 constexpr double SAT_CRITICAL_PRESSURE = 22064000.0;  // Pa
 
+// Where sat_temperature stops taking the fit: above this pressure (3096.12
+// psia) the latent heat at the fit's temperature would depart from the one at
+// the vapour-pressure equation's by more than 1 %, and the fit passes the
+// critical temperature from about 3191.12 psia on.
+constexpr double SAT_FIT_HIGHEST_PRESSURE = 21347000.0;  // Pa
+
 // Saturation temperature in K for a pressure p in Pa, from a piecewise cubic
 // fit over 614 Pa < p <= 22070000 Pa; 0.0 for any other p (NaN included).
 // Not the inverse of sat_pressure: the two disagree by up to about 1.3 K.
-// Where the fit would pass the critical temperature at a pressure up to the
-// critical pressure (above about 22.002 MPa), the result is
-// sat_pressure_inverse(p) instead, so it stays on the saturation curve; above
-// the critical pressure the fit's value, above the critical temperature,
-// stands.
+// Above SAT_FIT_HIGHEST_PRESSURE up to the critical pressure the result is
+// sat_pressure_inverse(p) instead, so it stays on the saturation curve and
+// the latent heat near the critical point is the equations' own; above the
+// critical pressure the fit's value, above the critical temperature, stands.
 double sat_temperature(double p);
 
 // The temperature in K at which sat_pressure gives p (Pa): the vapour-pressure

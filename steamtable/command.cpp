@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ constexpr const char* DESCRIPTION =
 
 constexpr const char* NOTES =
     "One kind of lookup per run: pressures or temperatures, as values (-p and -t\n"
-    "take several and may repeat) or as one range, which includes STOP when STOP\n"
-    "falls on a step and has at most 100000 rows.\n"
+    "take several and may repeat) or as one range of at most 100000 rows. Row i\n"
+    "of a range is START + i x STEP, labelled with the digits it is typed with or\n"
+    "more, until no two labels are alike; STOP is the last row when it lies on\n"
+    "that grid within rounding. A step too fine for the rows to differ is refused.\n"
     "\n"
     "Columns: T, p, hf, hg, hfg (latent heat, hg - hf), sf, sg, vf, vg (rhof, rhog\n"
     "with --density); f is the saturated liquid, g the saturated vapour. The\n"
@@ -34,8 +37,9 @@ constexpr const char* NOTES =
     "The properties come from the IAPWS 1992 saturation equations, which hold\n"
     "from the triple point (32.018 deg F, 0.01 deg C) to the critical point\n"
     "(705.1028 deg F, 373.946 deg C; 3200.113 psia, 22064 kPa). A value outside\n"
-    "is refused with a message on standard error; the other rows are printed and\n"
-    "the exit status is 1.\n"
+    "is refused with a message on standard error and its row left empty but for\n"
+    "the input, so the rows line up with the values asked for; the exit status\n"
+    "is 1.\n"
     "\n"
     "The saturation temperature of a pressure solves the vapour-pressure equation,\n"
     "so that all properties of a row belong to one state. --fit takes the\n"
@@ -48,7 +52,14 @@ constexpr const char* NOTES =
     "in p, 0.043 % in v and rho, 0.38 kJ/kg (0.16 Btu/lb) in h and 0.0014 kJ/(kg K)\n"
     "in s; so T has 3 decimals, p 5 significant digits, h 1 decimal, s 3 decimals\n"
     "in kJ/(kg K) and 4 in Btu/(lb R), v and rho 4 significant digits. The last\n"
-    "digit may be off by a few units, by more within 17 K of the critical point.\n"
+    "digit may be off by a few units, by more within 17 K of the critical point:\n"
+    "from 630 K up to the critical point itself (measured to 1e-7 K of it) they\n"
+    "keep within 0.0024 K in the T of a pressure, 0.0028 % in p, 0.76 % in v and\n"
+    "rho, 6.3 kJ/kg (2.7 Btu/lb) in h, 7.9 kJ/kg (3.4 Btu/lb) in hfg and 0.0096\n"
+    "kJ/(kg K) in s, most about 0.001 K below the critical temperature. hfg\n"
+    "vanishes at the critical point, so its relative deviation grows: about 1 %\n"
+    "down to 0.1 K below the critical temperature, 8 % at 0.01 K, 45 % at\n"
+    "0.001 K and over 100 % within 0.0001 K.\n"
     "\n"
     "Exit status: 0 all rows printed, 1 a value refused or the table not written,\n"
     "2 a command line that cannot be taken.\n";
@@ -57,9 +68,17 @@ constexpr const char* NOTES =
 // any is printed, so a range is held in memory whole.
 constexpr int MOST_RANGE_ROWS = 100000;
 
-// A STOP this close to a step, in steps, is on it: 0:0.3:0.1 ends at 0.3
-// although (0.3 - 0) / 0.1 is 2.9999999999999996 in doubles.
-constexpr double STEP_SLACK = 1e-9;
+// STOP is on a range's grid when START + n STEP lands within this many
+// units of rounding (of the larger end, and of n STEP) of it: 0:0.3:0.1 ends
+// at 0.3 although (0.3 - 0) / 0.1 is 2.9999999999999996 in doubles, and
+// 100:100.001:0.000001 at 100.001 although the quotient is 9.4e-9 short of
+// 1000. Each of START, STOP and STEP is read to half a unit, the product and
+// the sum round once each.
+constexpr double GRID_ROUNDING_UNITS = 4.0;
+
+// The most decimals a range label is written with before it is written to
+// 17 significant digits, which tell any two doubles apart.
+constexpr int MOST_LABEL_DECIMALS = 17;
 
 // The lower end of the saturation-temperature fit (steam/saturation.h),
 // excluded.
@@ -122,22 +141,28 @@ constexpr UnitSystem SI = {
     .entropyDecimals = 3,
 };
 
+// One value to look up: its text as typed (or as a range labels it) and the
+// number the row is computed for.
+struct Lookup {
+    std::string label;
+    double value = 0.0;
+};
+
 // What the command line asks for, once parsed.
 struct Request {
-    bool pressures = false;           // pressures, else temperatures
-    std::vector<std::string> values;  // as typed, or as a range labels them
+    bool pressures = false;       // pressures, else temperatures
+    std::vector<Lookup> lookups;  // in the order asked for, one row each
     const UnitSystem* units = &US_CUSTOMARY;
     bool csv = false;
     bool density = false;
     bool fit = false;
 };
 
-// A range START:STOP:STEP, read.
+// A range START:STOP:STEP, read: the value of each row, rising, and the
+// decimals its labels start from.
 struct StepRange {
-    double start = 0.0;
-    double step = 0.0;
-    int rows = 0;
-    int decimals = -1;  // of its labels; -1: up to 15 significant digits
+    std::vector<double> values;
+    int decimals = -1;  // -1: significant digits, from 15
 };
 
 // One row of the table, in SI base units.
@@ -194,18 +219,34 @@ std::string read_range(const std::string& text, StepRange* range) {
             return "'" + std::string(parts[i]) + "' in '" + text + "' is not a finite number";
         }
     }
-    if (!(v[2] > 0.0)) return "the step of '" + text + "' is not above zero";
-    if (v[1] < v[0]) return "'" + text + "' stops below its start";
-    const double steps = (v[1] - v[0]) / v[2];
-    if (!(steps + STEP_SLACK < MOST_RANGE_ROWS)) {
-        return "'" + text + "' has more than " + std::to_string(MOST_RANGE_ROWS) + " rows";
+    const double start = v[0], stop = v[1], step = v[2];
+    if (!(step > 0.0)) return "the step of '" + text + "' is not above zero";
+    if (stop < start) return "'" + text + "' stops below its start";
+    const std::string tooMany =
+        "'" + text + "' has more than " + std::to_string(MOST_RANGE_ROWS) + " rows";
+    const double steps = (stop - start) / step;
+    if (!(steps < MOST_RANGE_ROWS)) return tooMany;
+    // Each row is START + i STEP, from i itself: no sum carries its rounding
+    // on. STOP ends the range when the grid reaches it within rounding.
+    const double n = std::round(steps);
+    const double rounding = GRID_ROUNDING_UNITS * std::numeric_limits<double>::epsilon() *
+                            (std::fabs(start) + std::fabs(stop) + n * step);
+    const bool stopOnGrid = std::fabs(start + n * step - stop) <= rounding;
+    const int rows = static_cast<int>(stopOnGrid ? n : std::floor(steps)) + 1;
+    if (rows > MOST_RANGE_ROWS) return tooMany;
+    range->values.clear();
+    range->values.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const double x = stopOnGrid && i == rows - 1 ? stop : start + i * step;
+        if (x > stop) break;  // off the grid, the last product may round past STOP
+        if (!range->values.empty() && !(x > range->values.back())) {
+            return "the step of '" + text + "' is too fine for numbers near " +
+                   cli_format("%.17g", x) + ": two rows would have the same value";
+        }
+        range->values.push_back(x);
     }
-    range->start = v[0];
-    range->step = v[2];
-    range->rows = static_cast<int>(std::floor(steps + STEP_SLACK)) + 1;
-    // Labels as precise as the range is typed: 100:200:0.5 gives 100.0, 100.5,
-    // ... 200.0. The value of a row is the one its label reads as, so START +
-    // k STEP lands on the decimal it stands for, STOP included.
+    // Labels start as precise as the range is typed: 100:200:0.5 gives 100.0,
+    // 100.5, ... 200.0.
     range->decimals = 0;
     for (std::string_view part : parts) {
         const int decimals = decimals_of(part);
@@ -226,17 +267,30 @@ CLI::Validator range_check() {
         "");
 }
 
-// The labels of a range's rows.
-std::vector<std::string> range_labels(const std::string& text) {
+// A range's lookups: each value labelled with the fewest digits, from those
+// the range is typed with, that keep every label apart from its neighbours.
+std::vector<Lookup> range_lookups(const std::string& text) {
     StepRange range;
     read_range(text, &range);  // already checked by the option
-    std::vector<std::string> labels;
-    labels.reserve(static_cast<std::size_t>(range.rows));
-    for (int k = 0; k < range.rows; ++k) {
-        const double x = range.start + k * range.step;
-        labels.push_back(range.decimals < 0 ? cli_format("%.15g", x) : fixed(x, range.decimals));
+    int decimals = range.decimals;
+    int digits = 15;  // significant, when decimals is -1
+    std::vector<Lookup> lookups(range.values.size());
+    for (;;) {
+        bool apart = true;
+        for (std::size_t i = 0; i < lookups.size(); ++i) {
+            const double x = range.values[i];
+            lookups[i].value = x;
+            lookups[i].label = decimals < 0 ? cli_format("%.*g", digits, x) : fixed(x, decimals);
+            if (i > 0 && lookups[i].label == lookups[i - 1].label) apart = false;
+        }
+        // Rising values are apart at 17 significant digits at the latest.
+        if (apart || (decimals < 0 && digits >= 17)) return lookups;
+        if (decimals < 0) {
+            ++digits;
+        } else if (++decimals > MOST_LABEL_DECIMALS) {
+            decimals = -1;
+        }
     }
-    return labels;
 }
 
 // An end of a span as a message states it, seven significant digits in the
@@ -302,17 +356,20 @@ void refuse(std::FILE* err, const Request& request, const Span& span, const std:
                  high, unit);
 }
 
-// The state of one value as typed (in the request's unit), or false when the
-// value lies outside the span as its messages state it. A value inside is
+// The state of one lookup (in the request's unit), or false when its label
+// reads as a value outside the span as the messages state it: what is refused
+// is what the user reads (a range's row labelled 0.01 deg C is computed for
+// 0.009999999999999898, yet it is the triple point). A lookup inside is
 // converted and then held within the span in SI units, so that the
 // conversion's last bits or a stated end rounded outward (3200.113 psia is
 // 1.5 Pa above the critical pressure) never leave the curve.
-bool state_of(const Request& request, const Span& span, const std::string& value, State* s) {
-    double x = 0.0;
-    if (!cli_parse_double(value, &x)) return false;
+bool state_of(const Request& request, const Span& span, const Lookup& lookup, State* s) {
+    double shown = lookup.value;
+    cli_parse_double(lookup.label, &shown);
     const bool aboveLowest =
-        span.lowestExcluded ? x > span.statedLowest.value : x >= span.statedLowest.value;
-    if (!aboveLowest || !(x <= span.statedHighest.value)) return false;
+        span.lowestExcluded ? shown > span.statedLowest.value : shown >= span.statedLowest.value;
+    if (!aboveLowest || !(shown <= span.statedHighest.value)) return false;
+    const double x = lookup.value;
     const double lowest =
         span.lowestExcluded ? std::nextafter(span.lowest, span.highest) : span.lowest;
     if (request.pressures) {
@@ -430,24 +487,33 @@ int steamprops_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
     request.units = si ? &SI : &US_CUSTOMARY;
     request.pressures = !pressures.empty() || !pressureRange.empty();
     if (!pressureRange.empty()) {
-        request.values = range_labels(pressureRange);
+        request.lookups = range_lookups(pressureRange);
     } else if (!temperatureRange.empty()) {
-        request.values = range_labels(temperatureRange);
+        request.lookups = range_lookups(temperatureRange);
     } else {
-        request.values = request.pressures ? pressures : temperatures;
+        for (const std::string& text : request.pressures ? pressures : temperatures) {
+            Lookup lookup{text, 0.0};
+            cli_parse_double(text, &lookup.value);  // already checked by the option
+            request.lookups.push_back(lookup);
+        }
     }
 
     CliTable table;
     table.header = header_of(request);
-    table.rows.reserve(request.values.size());
+    table.rows.reserve(request.lookups.size());
     const Span span = span_of(request);
     int result = CLI_SUCCESS;
-    for (const std::string& value : request.values) {
+    for (const Lookup& lookup : request.lookups) {
         State state;
-        if (state_of(request, span, value, &state)) {
-            table.rows.push_back(row_of(request, value, state));
+        if (state_of(request, span, lookup, &state)) {
+            table.rows.push_back(row_of(request, lookup.label, state));
         } else {
-            refuse(err, request, span, value);
+            // The row stays, empty but for the input, so that the rows line
+            // up with the values asked for.
+            std::vector<std::string> row(table.header.size());
+            row[request.pressures ? 1 : 0] = lookup.label;
+            table.rows.push_back(row);
+            refuse(err, request, span, lookup.label);
             result = CLI_FAILED;
         }
     }

@@ -164,29 +164,48 @@ TEST(SatTemperature, StaysCloseToTheInverseOfThePressureEquation) {
 }
 
 // Up to the critical pressure the result never passes the critical
-// temperature: where the cubic would (from 3191.12 psia), the pressure
-// equation's own inverse takes over, so the enthalpies stay finite. Above the
-// critical pressure the fit's value stands.
-TEST(SatTemperature, NeverPassesTheCriticalPointBelowTheCriticalPressure) {
+// temperature, and the latent heat at it stays within 1 % of the one at the
+// pressure equation's own temperature: above SAT_FIT_HIGHEST_PRESSURE (3096.12
+// psia) that inverse takes over. Above the critical pressure the fit's value
+// stands.
+double latent_heat(double t) { return sat_vapor_enthalpy(t) - sat_liquid_enthalpy(t); }
+
+TEST(SatTemperature, KeepsTheLatentHeatWithinOnePercentUpToTheCriticalPressure) {
     constexpr double kPaPerPsi = 6894.757;
     EXPECT_EQ(sat_temperature(3195.0 * kPaPerPsi), sat_pressure_inverse(3195.0 * kPaPerPsi));
     EXPECT_NEAR(sat_temperature(3195.0 * kPaPerPsi), 646.9639369, 1e-6);
     EXPECT_EQ(sat_temperature(kPc), kTc);
-    for (double psia = 3190.0; psia <= 3200.11; psia += 0.01) {
+    // From 2900 psia, where the fit is 0.4 % off, in steps of 0.01 psia.
+    for (int k = 0; k <= 30011; ++k) {
+        const double psia = 2900.0 + 0.01 * k;
         const double p = psia * kPaPerPsi;
         SCOPED_TRACE(testing::Message() << psia << " psia");
         const double t = sat_temperature(p);
         if (p <= kPc) {
-            EXPECT_LE(t, kTc);
-            EXPECT_TRUE(std::isfinite(sat_liquid_enthalpy(t)));
-            EXPECT_TRUE(std::isfinite(sat_vapor_enthalpy(t)));
+            ASSERT_LE(t, kTc);
+            const double exact = latent_heat(sat_pressure_inverse(p));
+            ASSERT_TRUE(std::isfinite(latent_heat(t)));
+            ASSERT_LE(std::fabs(latent_heat(t) - exact), 0.01 * exact);
         } else {
-            EXPECT_GT(t, kTc);
+            ASSERT_GT(t, kTc);
         }
     }
-    // Just below the switch the fit still decides, a fifth of a kelvin above
-    // the pressure equation's temperature.
-    EXPECT_GT(sat_temperature(3191.0 * kPaPerPsi), sat_pressure_inverse(3191.0 * kPaPerPsi) + 0.2);
+    // 3191.1 psia, just below where the fit would pass the critical
+    // temperature: 68.81 Btu/lb of latent heat, not the fit's 9.0.
+    EXPECT_NEAR(latent_heat(sat_temperature(3191.1 * kPaPerPsi)) / 2326.0003018656002, 68.81, 0.01);
+}
+
+// The fit holds up to the switch pressure itself; the next double above it
+// takes the equation, a step of 0.132 deg F down.
+TEST(SatTemperature, SwitchesToThePressureEquationAboveItsHighestPressure) {
+    const double top = SAT_FIT_HIGHEST_PRESSURE;
+    const double above = std::nextafter(top, 1e9);
+    EXPECT_EQ(sat_temperature(above), sat_pressure_inverse(above));
+    EXPECT_NE(sat_temperature(top), sat_pressure_inverse(top));
+    EXPECT_NEAR((sat_temperature(top) - sat_pressure_inverse(top)) * 1.8, 0.1323, 1e-4);
+    // Just below the switch the fit's latent heat is 0.9995 % off.
+    const double exact = latent_heat(sat_pressure_inverse(top));
+    EXPECT_NEAR((latent_heat(sat_temperature(top)) - exact) / exact, -0.009995, 1e-6);
 }
 
 // The inverse of the pressure equation lands on adjacent doubles: the

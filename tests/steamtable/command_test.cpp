@@ -112,14 +112,20 @@ double number(const std::string& text) {
 }
 
 // A CSV table read back: the header cells and the rows of numbers, each row
-// as many cells as the header, every cell a number.
+// as many cells as the header, every cell a number; with refusedRows, a row
+// may also be empty but for one cell (a refused value), its empty cells NaN.
 struct Csv {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> cells;
     std::vector<std::vector<double>> rows;
 };
 
-Csv read_csv(const std::string& text) {
+bool refused_row(const std::vector<std::string>& cells) {
+    return std::count(cells.begin(), cells.end(), std::string()) + 1 ==
+           static_cast<std::ptrdiff_t>(cells.size());
+}
+
+Csv read_csv(const std::string& text, bool refusedRows = false) {
     Csv csv;
     const std::vector<std::string> lines = lines_of(text);
     if (lines.empty()) {
@@ -132,9 +138,12 @@ Csv read_csv(const std::string& text) {
         std::vector<std::string> cells = split(lines[i], ',');
         EXPECT_EQ(cells.size(), csv.header.size());
         std::vector<double> row;
+        const bool refused = refusedRows && refused_row(cells);
         for (const std::string& cell : cells) {
             row.push_back(number(cell));
-            EXPECT_TRUE(std::isfinite(row.back())) << "cell '" << cell << "'";
+            if (!(refused && cell.empty())) {
+                EXPECT_TRUE(std::isfinite(row.back())) << "cell '" << cell << "'";
+            }
         }
         csv.cells.push_back(cells);
         csv.rows.push_back(row);
@@ -171,8 +180,8 @@ struct Reference {
     double sg = 0.0;
 };
 
-std::vector<Reference> reference_states() {
-    std::ifstream file(REFERENCE_CSV);
+std::vector<Reference> reference_states(const char* path, std::size_t count) {
+    std::ifstream file(path);
     std::vector<Reference> states;
     std::string line;
     bool header = true;
@@ -190,14 +199,16 @@ std::vector<Reference> reference_states() {
         }
         states.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
     }
-    EXPECT_EQ(states.size(), 30u) << REFERENCE_CSV;
+    EXPECT_EQ(states.size(), count) << path;
     return states;
 }
 
 // How closely the IAPWS 1992 saturation equations follow IAPWS-95 anywhere on
 // the curve, with a small margin: up to 630 K, and from there to 373 deg C
 // (0.95 K below the critical point). The volumes' bound also holds what a
-// pressure lookup's temperature deviation carries into them.
+// pressure lookup's temperature deviation carries into them. Above 373 deg C
+// up to the critical point itself, the figures the help and the docs state,
+// without a margin.
 struct Agreement {
     double t = 0.0;    // K
     double p = 0.0;    // relative
@@ -208,6 +219,7 @@ struct Agreement {
 };
 constexpr Agreement UP_TO_630_K = {0.0012, 7.5e-5, 5.0e-4, 0.40, 0.40, 0.0014};
 constexpr Agreement NEAR_CRITICAL = {0.0025, 3.0e-5, 2.2e-3, 1.5, 2.2, 0.0024};
+constexpr Agreement TO_THE_CRITICAL_POINT = {0.0024, 2.8e-5, 7.6e-3, 6.3, 7.9, 0.0096};
 
 // The SI size of one unit of each column, for converting a row and its
 // rounding back to deg C, kPa, kJ/kg, kJ/(kg K), m3/kg. US customary from the
@@ -231,7 +243,9 @@ void expect_agrees(const std::vector<std::string>& cells, const Reference& r,
     ASSERT_EQ(cells.size(), 9u);
     std::vector<double> x;
     for (const std::string& cell : cells) x.push_back(number(cell));
-    const Agreement& a = r.celsius <= 356.85 ? UP_TO_630_K : NEAR_CRITICAL;
+    const Agreement& a = r.celsius <= 356.85 ? UP_TO_630_K
+                         : r.celsius <= 373.0 ? NEAR_CRITICAL
+                                              : TO_THE_CRITICAL_POINT;
     const double celsius = u.fahrenheit ? (x[0] - 32.0) / 1.8 : x[0];
     const double tUnit = u.fahrenheit ? 1.0 / 1.8 : 1.0;
     EXPECT_NEAR(celsius, r.celsius, a.t + half_unit(cells[0]) * tUnit) << "T";
@@ -245,16 +259,17 @@ void expect_agrees(const std::vector<std::string>& cells, const Reference& r,
     EXPECT_NEAR(x[8] * u.m3kg * r.rhog, 1.0, a.v + half_unit(cells[8]) / x[8]) << "vg";
 }
 
-// Looks up every reference state by its temperature and by its pressure and
-// compares the rows. IAPWS-95 puts the triple-point pressure 2 Pa below the
-// 1992 vapour-pressure equation (611.655 against 611.657 Pa), off the curve
-// the command accepts, so pressures start at the second state.
-void expect_rows_agree(bool si) {
-    const std::vector<Reference> states = reference_states();
+// Looks up every reference state of a file by its temperature and by its
+// pressure and compares the rows. IAPWS-95 puts the triple-point pressure 2 Pa
+// below the 1992 vapour-pressure equation (611.655 against 611.657 Pa), off
+// the curve the command accepts, so pressures start at the second state
+// there.
+void expect_rows_agree(bool si, const char* path = REFERENCE_CSV, std::size_t count = 30) {
+    const std::vector<Reference> states = reference_states(path, count);
     ASSERT_FALSE(states.empty());
     for (bool byPressure : {false, true}) {
         SCOPED_TRACE(byPressure ? "by pressure" : "by temperature");
-        const std::size_t first = byPressure ? 1 : 0;
+        const std::size_t first = byPressure && states[0].celsius < 1.0 ? 1 : 0;
         std::vector<std::string> args = {byPressure ? "-p" : "-t"};
         for (std::size_t i = first; i < states.size(); ++i) {
             const Reference& r = states[i];
@@ -340,6 +355,9 @@ TEST(SteampropsCommand, RefusesCommandLinesItCannotTake) {
         {{"--temperature-range", "200:100:10"}, "below its start"},
         {{"--temperature-range", "40:140.001:0.001"}, "more than 100000 rows"},
         {{"--temperature-range", "0:1e300:1e-300"}, "more than 100000 rows"},
+        // Steps below the spacing of doubles near 100: rows would repeat.
+        {{"--temperature-range", "100:100.0000000000001:0.00000000000001"}, "too fine"},
+        {{"--pressure-range", "1e6:1000000.0000001:1e-11", "--si"}, "1e6:1000000.0000001:1e-11"},
         {{"--pressure-range", "1:2:1", "--pressure-range", "3:4:1"}, "--pressure-range"},
     };
     for (const Case& c : kCases) {
@@ -357,6 +375,15 @@ TEST(SteampropsCommand, RefusesCommandLinesItCannotTake) {
 TEST(SteampropsCommand, SiRowsAgreeWithIapws95) { expect_rows_agree(true); }
 
 TEST(SteampropsCommand, UsCustomaryRowsAgreeWithIapws95) { expect_rows_agree(false); }
+
+// From 373.9 deg C up to the critical point, most within its last 0.01 K: the
+// deviations stay within what the help and the docs state.
+TEST(SteampropsCommand, RowsUpToTheCriticalPointKeepTheStatedDeviations) {
+    for (bool si : {true, false}) {
+        SCOPED_TRACE(si ? "SI" : "US customary");
+        expect_rows_agree(si, REFERENCE_NEAR_CRITICAL_CSV, 10);
+    }
+}
 
 TEST(SteampropsCommand, PrintsItsDigitsAndUnits) {
     struct Case {
@@ -459,6 +486,23 @@ TEST(SteampropsCommand, RangeStepsFromStartToStop) {
         {{"--pressure-range", "1:3200:0.5"}, 6399, "1.0", "3200.0"},
         {{"--pressure-range", "1:22064:1", "--si"}, 22064, "1", "22064"},
         {{"--temperature-range", "0.01:100.00:0.01", "--si"}, 10000, "0.01", "100.00"},
+        // The quotient (STOP - START) / STEP is 9.4e-9 steps short of 1000:
+        // rounding, STOP is on the grid.
+        {{"--temperature-range", "100:100.001:0.000001"}, 1001, "100.000000", "100.001000"},
+        // 1e-10 short of STOP is the step as typed, not rounding: STOP is off
+        // the grid.
+        {{"--temperature-range", "40:41:0.3333333333"}, 4, "40.0000000000", "40.9999999999"},
+        // Steps of 1.4 spacings of doubles: the labels take the digits that
+        // tell the rows apart, and STOP ends the range.
+        {{"--temperature-range", "100:100.0000000000001:0.00000000000002"},
+         6,
+         "100.00000000000000",
+         "100.00000000000010"},
+        // One significant digit more than 15 tells these apart.
+        {{"--temperature-range", "1e2:1.000000000000003e2:1.5e-13"},
+         3,
+         "100",
+         "100.0000000000003"},
         // The most rows a range may have.
         {{"--temperature-range", "40:139.999:0.001"}, 100000, "40.000", "139.999"},
     };
@@ -473,78 +517,139 @@ TEST(SteampropsCommand, RangeStepsFromStartToStop) {
         const int input = c.args[0] == "--pressure-range" ? 1 : 0;
         EXPECT_EQ(csv.cells.front()[input], c.first);
         EXPECT_EQ(csv.cells.back()[input], c.last);
-        // Evenly stepped: each row's input a step above the one before.
-        const double step = number(split(c.args[1], ':')[2]);
-        for (std::size_t i = 1; i < csv.rows.size(); ++i) {
-            ASSERT_NEAR(csv.rows[i][input] - csv.rows[i - 1][input], step, 1e-9 * (1 + step))
-                << csv.cells[i][input];
+        // Row i reads as START + i STEP (the last as STOP when that is where
+        // the grid ends) to half a unit of its last digit, and each label
+        // stands above the one before.
+        const std::vector<std::string> range = split(c.args[1], ':');
+        const double start = number(range[0]);
+        const double stop = number(range[1]);
+        const double step = number(range[2]);
+        for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+            const std::string& label = csv.cells[i][input];
+            const double expected = std::min(start + static_cast<double>(i) * step, stop);
+            ASSERT_NEAR(csv.rows[i][input], expected, half_unit(label) * (1 + 1e-9)) << label;
+            if (i > 0) {
+                ASSERT_GT(csv.rows[i][input], csv.rows[i - 1][input]) << label;
+            }
         }
     }
 }
 
-TEST(SteampropsCommand, RefusesValuesOffTheCurveAndPrintsTheOthers) {
+// Every value keeps its row, in the order asked for: a refused one empty but
+// for the input, its message on standard error, so that the rows of the text
+// and CSV tables line up with the values.
+TEST(SteampropsCommand, RefusesValuesOffTheCurveAndKeepsTheirRows) {
     struct Case {
         std::vector<std::string> args;
-        std::vector<std::string> printed;  // the input column of the rows printed
+        std::vector<std::string> inputs;   // the input column of every row
         std::vector<std::string> refused;  // a message each, in this order
-        const char* range;                 // as every message states it
+        const char* unit;
+        const char* range;  // as every message states it
     };
     const Case kCases[] = {
         {{"-p", "0.05", "14.696", "5000", "-1e300", "1e300"},
-         {"14.696"},
-         {"0.05 psia", "5000 psia", "-1e300 psia", "1e300 psia"},
+         {"0.05", "14.696", "5000", "-1e300", "1e300"},
+         {"0.05", "5000", "-1e300", "1e300"},
+         "psia",
          "from 0.08871336 psia (triple point) to 3200.113 psia (critical point)"},
         {{"-p", "0.08871336", "3200.113", "0.08871335", "3200.114"},
-         {"0.08871336", "3200.113"},
-         {"0.08871335 psia", "3200.114 psia"},
+         {"0.08871336", "3200.113", "0.08871335", "3200.114"},
+         {"0.08871335", "3200.114"},
+         "psia",
          "from 0.08871336 psia"},
         {{"-p", "0.6116571", "22064", "0.611657", "22064.001", "--si"},
-         {"0.6116571", "22064"},
-         {"0.611657 kPa", "22064.001 kPa"},
+         {"0.6116571", "22064", "0.611657", "22064.001"},
+         {"0.611657", "22064.001"},
+         "kPa",
          "from 0.6116571 kPa (triple point) to 22064 kPa (critical point)"},
         {{"-t", "32", "32.018", "705.1028", "705.1029", "-459.67"},
-         {"32.018", "705.1028"},
-         {"32 deg F", "705.1029 deg F", "-459.67 deg F"},
+         {"32", "32.018", "705.1028", "705.1029", "-459.67"},
+         {"32", "705.1029", "-459.67"},
+         "deg F",
          "from 32.018 deg F (triple point) to 705.1028 deg F (critical point)"},
         {{"-t", "0", "0.01", "373.946", "373.947", "--si"},
-         {"0.01", "373.946"},
-         {"0 deg C", "373.947 deg C"},
+         {"0", "0.01", "373.946", "373.947"},
+         {"0", "373.947"},
+         "deg C",
          "from 0.01 deg C (triple point) to 373.946 deg C (critical point)"},
         {{"--temperature-range", "0:400:100", "--si"},
-         {"100", "200", "300"},
-         {"0 deg C", "400 deg C"},
+         {"0", "100", "200", "300", "400"},
+         {"0", "400"},
+         "deg C",
          "to 373.946 deg C"},
+        // Row 2 is -0.93 + 2 x 0.47 = 0.009999999999999898 in doubles: it reads
+        // 0.01, the triple point, and is taken as that.
+        {{"--temperature-range", "-0.93:1:0.47", "--si"},
+         {"-0.93", "-0.46", "0.01", "0.48", "0.95"},
+         {"-0.93", "-0.46"},
+         "deg C",
+         "from 0.01 deg C (triple point)"},
+        {{"--pressure-range", "3200:3201:0.5"},
+         {"3200.0", "3200.5", "3201.0"},
+         {"3200.5", "3201.0"},
+         "psia",
+         "to 3200.113 psia"},
         {{"-p", "0.0890531", "0.08905317", "0.0890532", "3200.113", "3200.114", "--fit"},
-         {"0.0890532", "3200.113"},
-         {"0.0890531 psia", "0.08905317 psia", "3200.114 psia"},
+         {"0.0890531", "0.08905317", "0.0890532", "3200.113", "3200.114"},
+         {"0.0890531", "0.08905317", "3200.114"},
+         "psia",
          "the fit covers above 0.08905317 psia up to 3200.113 psia (critical point)"},
         {{"-p", "0.614", "0.61400001", "22064", "22064.01", "--fit", "--si"},
-         {"0.61400001", "22064"},
-         {"0.614 kPa", "22064.01 kPa"},
+         {"0.614", "0.61400001", "22064", "22064.01"},
+         {"0.614", "22064.01"},
+         "kPa",
          "above 0.614 kPa up to 22064 kPa"},
     };
     for (const Case& c : kCases) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";
         SCOPED_TRACE(line);
+        const int input = c.args[0] == "-p" || c.args[0] == "--pressure-range" ? 1 : 0;
         std::vector<std::string> args = c.args;
         args.push_back("--csv");
         const Outcome result = run(args);
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(mentions_nan_or_inf(result.out)) << result.out;
-        const Csv csv = read_csv(result.out);
-        const int input = c.args[0] == "-p" ? 1 : 0;
-        std::vector<std::string> printed;
-        for (const auto& cells : csv.cells) printed.push_back(cells[input]);
-        EXPECT_EQ(printed, c.printed);
+        const Csv csv = read_csv(result.out, true);
+        ASSERT_EQ(csv.cells.size(), c.inputs.size()) << result.out;
+        for (std::size_t i = 0; i < csv.cells.size(); ++i) {
+            const std::vector<std::string>& cells = csv.cells[i];
+            SCOPED_TRACE(c.inputs[i]);
+            EXPECT_EQ(cells[input], c.inputs[i]);
+            const bool refused = std::find(c.refused.begin(), c.refused.end(), c.inputs[i]) !=
+                                 c.refused.end();
+            EXPECT_EQ(refused_row(cells), refused);
+            if (!refused) {
+                EXPECT_EQ(std::count(cells.begin(), cells.end(), std::string()), 0);
+            }
+        }
         const std::vector<std::string> messages = lines_of(result.err);
         ASSERT_EQ(messages.size(), c.refused.size()) << result.err;
         for (std::size_t i = 0; i < messages.size(); ++i) {
-            EXPECT_NE(messages[i].find(" " + c.refused[i] + " is refused"), std::string::npos)
+            EXPECT_NE(messages[i].find(" " + c.refused[i] + " " + c.unit + " is refused"),
+                      std::string::npos)
                 << messages[i];
             EXPECT_NE(messages[i].find(c.range), std::string::npos) << messages[i];
             EXPECT_FALSE(mentions_nan_or_inf(messages[i].substr(messages[i].find(" is refused"))))
                 << messages[i];
+        }
+        // The aligned table has the same rows, each as wide as the header,
+        // a refused one blank after its input.
+        args.pop_back();
+        const Outcome aligned = run(args);
+        EXPECT_EQ(aligned.status, 1);
+        const std::vector<std::string> lines = lines_of(aligned.out);
+        ASSERT_EQ(lines.size(), c.inputs.size() + 2);
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+            const std::string& row = lines[i + 2];
+            EXPECT_EQ(row.size(), lines[0].size()) << row;
+            std::vector<std::string> words;
+            for (const std::string& w : split(row, ' ')) {
+                if (!w.empty()) words.push_back(w);
+            }
+            std::vector<std::string> cells = csv.cells[i];
+            cells.erase(std::remove(cells.begin(), cells.end(), std::string()), cells.end());
+            EXPECT_EQ(words, cells) << row;
         }
     }
 }
@@ -615,9 +720,11 @@ TEST(SteampropsCommand, WritesToTheStreamsItIsGiven) {
     std::free(outText);
     std::free(errText);
     EXPECT_EQ(status, 1);
-    const Csv csv = read_csv(outString);
-    ASSERT_EQ(csv.cells.size(), 1u);
+    const Csv csv = read_csv(outString, true);
+    ASSERT_EQ(csv.cells.size(), 2u);
     EXPECT_EQ(csv.cells[0][0], "211.954");
+    EXPECT_TRUE(refused_row(csv.cells[1]));
+    EXPECT_EQ(csv.cells[1][1], "5000");
     EXPECT_EQ(lines_of(errString).size(), 1u);
     EXPECT_NE(errString.find("5000 psia is refused"), std::string::npos) << errString;
 }

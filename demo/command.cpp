@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "demo/function_surface.h"
 #include "plot/canvas.h"
+#include "plot/messages.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ constexpr const char* kDescription =
     "With --function it draws the surface z = f(x, y) of an expression instead.";
 
 constexpr const char* kNotes =
-    "The picture's format comes from the ending of its name, .bmp or .png (lower\n"
-    "case), or from --format, whose ending is added to a name that has neither.\n"
+    "The picture's format comes from the ending of its name, .bmp or .png (in\n"
+    "either case: .PNG too), or from --format, whose ending is added to a name\n"
+    "that has neither.\n"
     "Without --output the picture is 3DEquationPlot12ShadedMandelbrotSet.bmp (.png\n"
     "with --format png) in the working directory. PNG files are 8-bit RGB.\n"
     "\n"
@@ -138,8 +140,8 @@ CLI::Validator name_check() {
         "");
 }
 
-// Reads MIN:MAX: two finite numbers, MIN < MAX, their difference finite.
-// Returns an empty string when the range is taken, otherwise why not.
+// Reads MIN:MAX: two finite numbers, MIN < MAX. Returns an empty string when
+// the range is taken, otherwise why not.
 std::string read_range(const std::string& text, double* low, double* high) {
     const std::size_t colon = text.find(':');
     double a = 0.0;
@@ -150,7 +152,6 @@ std::string read_range(const std::string& text, double* low, double* high) {
         return "'" + text + "' is not MIN:MAX in finite numbers";
     }
     if (!(a < b)) return "'" + text + "' does not have MIN < MAX";
-    if (!std::isfinite(b - a)) return "'" + text + "' is wider than the range of double";
     *low = a;
     *high = b;
     return std::string();
@@ -207,9 +208,17 @@ CLI::Validator step_check() {
         "");
 }
 
+// Whether text ends in ending (given in lower case), letters in either case:
+// plot.PNG and plot.Bmp name their formats as plot.png and plot.bmp do.
 bool ends_with(const std::string& text, std::string_view ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+    if (text.size() < ending.size()) return false;
+    const std::size_t start = text.size() - ending.size();
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = text[start + i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != ending[i]) return false;
+    }
+    return true;
 }
 
 int refuse(const std::string& reason) {
@@ -245,6 +254,7 @@ int settle_picture(const std::string& output, const std::string& format, Surfplo
         return refuse("--output: '" + output + "' has no name before its ending");
     }
     request->name = name;
+    request->ending = output.substr(name.size());  // the file keeps the name as given
     request->format = named;
     return CLI_CONTINUE;
 }
@@ -369,7 +379,10 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request) {
 
 int SurfplotCommand(int argc, char** argv) {
     SurfplotRequest request;
+    request.commandLine = true;
     const int status = ParseSurfplotOptions(argc, argv, &request);
     if (status != CLI_CONTINUE) return status;
+    // The plotting component's messages, too, under the program's name.
+    kovMessages_SetRoute(MessageRoute{stderr, "surfplot: ", 1});
     return RunSurfplot(request);
 }

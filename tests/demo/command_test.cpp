@@ -1001,6 +1001,9 @@ TEST(SurfplotFunction, ExtremeNumbersDrawAsTheirOrdinaryCounterparts) {
         {"values below 1e-303",
          {"--function", "(x - y)*2^-1010", "--y", "-2:3"},
          {"--function", "(x - y)/8", "--y", "-2:3"}},
+        {"subnormal values, a slope and not a constant",
+         {"--function", "x*2^-1030", "--x", "-1:1", "--grid", "5x5"},
+         {"--function", "x", "--x", "-1:1", "--grid", "5x5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -233,9 +233,9 @@ bool evaluate(const std::string& expression, double xLow, double xHigh, double y
 
 }  // namespace
 
-bool EvaluateFunctionSurface(const std::string& expression, double xLow, double xHigh,
-                             double yLow, double yHigh, int xPoints, int yPoints,
-                             FunctionSurface* surface, std::string* why) {
+bool EvaluateFunctionSurface(const std::string& expression, double xLow, double xHigh, double yLow,
+                             double yHigh, int xPoints, int yPoints, FunctionSurface* surface,
+                             std::string* why) {
     try {
         return evaluate(expression, xLow, xHigh, yLow, yHigh, xPoints, yPoints, surface, why);
     } catch (const std::bad_alloc&) {

@@ -87,8 +87,8 @@ bool write_image(const unsigned char* header, const unsigned char* pixels, ByteO
 // kovBMP_WriteFile, with the pixel rows taken as stored or converted on the
 // way. The staging block is allocated before the file is created, so running
 // out of memory ends the program without a file left behind.
-int write_file(const std::string& target, const unsigned char* header,
-               const unsigned char* pixels, ByteOrder order) {
+int write_file(const std::string& target, const unsigned char* header, const unsigned char* pixels,
+               ByteOrder order) {
     const Canvas& c = plot_internal::canvas();
     const std::size_t rowBytes = static_cast<std::size_t>(c.width) * c.bytesPerPixel;
     const std::size_t paddedBytes = static_cast<std::size_t>(padded_row_bytes(c.width));

@@ -44,8 +44,8 @@ void write_message(plot_internal::MessageKind kind, const char* text) {
     const char* line = text;
     while (*line != '\0') {
         const char* end = std::strchr(line, '\n');
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line)
-                                                  : std::strlen(line);
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
         std::fputs(routes.program.prefix, to);
         std::fwrite(line, 1, length, to);
         std::fputc('\n', to);

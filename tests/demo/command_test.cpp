@@ -1050,12 +1050,11 @@ TEST(SurfplotCommand, MessagesGoToStandardErrorUnderItsName) {
         const ProgramRun run = run_surfplot(folder, args, 0, 0, program.string());
         EXPECT_EQ(run.status, 1);
         const std::string bin = fs::canonical(folder / "bin").string();
-        EXPECT_EQ(run.err,
-                  "surfplot: ./kovMSDOS.fon cannot be opened: No such file or directory\n"
-                  "surfplot: " + bin + "/kovMSDOS.fon cannot be opened: No such file or directory\n"
-                  "surfplot: " + bin + "/../share/kovtools/kovMSDOS.fon cannot be opened: No such "
-                  "file or directory\n"
-                  "surfplot: Cannot open font set.\n");
+        const std::string missing = " cannot be opened: No such file or directory\n";
+        EXPECT_EQ(run.err, "surfplot: ./kovMSDOS.fon" + missing + "surfplot: " + bin +
+                               "/kovMSDOS.fon" + missing + "surfplot: " + bin +
+                               "/../share/kovtools/kovMSDOS.fon" + missing +
+                               "surfplot: Cannot open font set.\n");
         EXPECT_EQ(run.out.find("Cannot"), std::string::npos) << run.out;
         if (quiet) {
             EXPECT_EQ(run.out, "");

@@ -107,8 +107,8 @@ TEST(FunctionGridValues, SpansRangesWiderThanTheLargestDouble) {
             if (i > 0) {
                 EXPECT_LT(v[i - 1], v[i]) << i;
             }
-            const long double even = c.low + (static_cast<long double>(c.high) - c.low) * i /
-                                                  (c.count - 1);
+            const long double even =
+                c.low + (static_cast<long double>(c.high) - c.low) * i / (c.count - 1);
             EXPECT_LE(std::fabs(v[i] - even), std::max(1e-300L, std::fabs(even) * 0x1p-52L)) << i;
         }
     }
@@ -128,10 +128,10 @@ TEST(GridPoints, DefaultAndStepFollowTheirRules) {
         double low, high, step;
         int points;
     };
-    for (const Step& s : {Step{-5, 5, 1, 11}, Step{-5, 5, 0.3, 34}, Step{0, 1, 5, 2},
-                          Step{0, 1, 0.25, 5}, Step{0, 4095, 1, 4096}, Step{0, 4096, 1, 0},
-                          Step{0, 1, 1e-300, 0}, Step{-1e308, 1e308, 1e305, 2001},
-                          Step{-1e308, 1e308, 1e-300, 0}}) {
+    for (const Step& s :
+         {Step{-5, 5, 1, 11}, Step{-5, 5, 0.3, 34}, Step{0, 1, 5, 2}, Step{0, 1, 0.25, 5},
+          Step{0, 4095, 1, 4096}, Step{0, 4096, 1, 0}, Step{0, 1, 1e-300, 0},
+          Step{-1e308, 1e308, 1e305, 2001}, Step{-1e308, 1e308, 1e-300, 0}}) {
         EXPECT_EQ(StepGridPoints(s.low, s.high, s.step), s.points)
             << s.low << ":" << s.high << " step " << s.step;
     }
@@ -231,7 +231,8 @@ TEST(EvaluateFunctionSurface, EvaluatesAsWritten) {
         SCOPED_TRACE(c.expression);
         FunctionSurface s;
         std::string why;
-        const bool drawn = EvaluateFunctionSurface(c.expression, c.xLow, c.xHigh, 1, 2, 5, 3, &s, &why);
+        const bool drawn =
+            EvaluateFunctionSurface(c.expression, c.xLow, c.xHigh, 1, 2, 5, 3, &s, &why);
         std::int64_t finite = 0;
         for (std::size_t i = 0; i < s.xs.size(); ++i) {
             for (std::size_t j = 0; j < s.ys.size(); ++j) {
@@ -259,13 +260,13 @@ TEST(EvaluateFunctionSurface, DrawsExtremeNumbersInUnitsOfAPowerOfTwo) {
     };
     const Case cases[] = {
         {"x*y", -2, 2, 0, 0},
-        {"x*1e120", -2, 2, 0, 0},                        // within 2^400
-        {"x*1e308", -1, 1, 0, 1023},                     // a range wider than the doubles
-        {"x", -1e308, 1e307, 1023, 1023},                // the grid's range too
-        {"(x*1e200)*1e200", 0, 1e-300, -997, 0},          // a range narrower than 2^-400
-        {"x*1e-310", -1, 1, 0, -1030},                   // subnormal values
-        {"1.7e308", -1, 1, 0, 1024},                     // the constant's box reaches past
-        {"-1.7e308 + 0*x", -1, 1, 0, 1024},              // the largest double
+        {"x*1e120", -2, 2, 0, 0},                 // within 2^400
+        {"x*1e308", -1, 1, 0, 1023},              // a range wider than the doubles
+        {"x", -1e308, 1e307, 1023, 1023},         // the grid's range too
+        {"(x*1e200)*1e200", 0, 1e-300, -997, 0},  // a range narrower than 2^-400
+        {"x*1e-310", -1, 1, 0, -1030},            // subnormal values
+        {"1.7e308", -1, 1, 0, 1024},              // the constant's box reaches past
+        {"-1.7e308 + 0*x", -1, 1, 0, 1024},       // the largest double
         {"x*1e-150", -1, 1, 0, -499},
     };
     for (const Case& c : cases) {
@@ -302,10 +303,10 @@ TEST(EvaluateFunctionSurface, RefusesWhenNoCellCanBeDrawn) {
         const char* expression;
         const char* says;
     };
-    for (const Case& c : {Case{"log(x-5)", "not finite at any point"},
-                          Case{"sqrt(-1)", "not finite at any point"},
-                          Case{"(x==0 || y==0) ? 1 : 0/0", "a corner of every cell"},
-                          Case{"x*(1e200*1e200)", "not finite at any point"}}) {
+    for (const Case& c :
+         {Case{"log(x-5)", "not finite at any point"}, Case{"sqrt(-1)", "not finite at any point"},
+          Case{"(x==0 || y==0) ? 1 : 0/0", "a corner of every cell"},
+          Case{"x*(1e200*1e200)", "not finite at any point"}}) {
         SCOPED_TRACE(c.expression);
         FunctionSurface s;
         std::string why;

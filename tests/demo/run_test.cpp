@@ -132,8 +132,8 @@ TEST(RenderSurfplotPicture, TimerFailureIsSaidWhereTheRunSpeaks) {
         request.height = kSmallestHeight;
         request.report = false;
         request.commandLine = c.commandLine;
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) *
-                                          request.height * 3);
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) * request.height *
+                                          3);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int rendered = RenderSurfplotPicture(request, pixels.data());

@@ -88,7 +88,8 @@ TEST(KovFatalErrorDeathTest, ProgramRouteSetsTheLineAndTheStatus) {
             plot_testing::fail_next_calloc();
             kovMemory_Calloc(65536 * 4);
         },
-        testing::ExitedWithCode(1), "^surfplot: out of memory \\(kovMemory_Calloc 40000 bytes\\)\n$");
+        testing::ExitedWithCode(1),
+        "^surfplot: out of memory \\(kovMemory_Calloc 40000 bytes\\)\n$");
     EXPECT_EXIT(
         {
             to_program_route();

@@ -1,3 +1,5 @@
+#include "plot/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "plot/canvas.h"
 #include "plot/file.h"
-#include "plot/messages.h"
 #include "plot/surface.h"
 #include "plot/testing.h"
 #include "plot/view.h"

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "demo/function_surface.h"
 #include "plot/canvas.h"
+#include "plot/messages.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ constexpr const char* kDescription =
     "With --function it draws the surface z = f(x, y) of an expression instead.";
 
 constexpr const char* kNotes =
-    "The picture's format comes from the ending of its name, .bmp or .png (lower\n"
-    "case), or from --format, whose ending is added to a name that has neither.\n"
+    "The picture's format comes from the ending of its name, .bmp or .png (in\n"
+    "either case: .PNG too), or from --format, whose ending is added to a name\n"
+    "that has neither.\n"
     "Without --output the picture is 3DEquationPlot12ShadedMandelbrotSet.bmp (.png\n"
     "with --format png) in the working directory. PNG files are 8-bit RGB.\n"
     "\n"
@@ -47,8 +49,7 @@ constexpr const char* kNotes =
     "read by muparser in the variables x and y: + - * / ^, comparisons, a ? b : c,\n"
     "sin cos tan asin acos atan sinh cosh tanh asinh acosh atanh log2 log10 log ln\n"
     "exp sqrt sign rint abs min max sum avg, the constants _pi and _e. It is\n"
-    "parsed before anything is drawn: one that does not parse, names another\n"
-    "variable, assigns or lists values is refused with the position of the fault.\n"
+    "evaluated as written, one operation after another, no constants folded first.\n"
     "--grid NxM evaluates it at N points along x and M along y, the rectangle's\n"
     "edges included, so (N-1) x (M-1) cells; from 2 up to 4096 points each way.\n"
     "--step S takes the whole number of cells nearest to (MAX - MIN) / S along\n"
@@ -56,15 +57,28 @@ constexpr const char* kNotes =
     "picture's smaller side, 50 to 800 cells each way. The view box is the\n"
     "rectangle and the range of the finite values (a constant gets value -/+\n"
     "max(1, |value|) / 2), always fitted as --fit fits; the cells are drawn from\n"
-    "far to near. A cell with a corner where the value is not finite is left\n"
-    "out and counted on standard error after the picture is written. The box's\n"
-    "title is \"z = EXPR\", cut to 69 characters with \"...\". Without --output\n"
-    "the picture is ShadedFunctionSurface.bmp (.png with --format png).\n"
+    "far to near. Numbers of any size are drawn, ranges wider than the largest\n"
+    "double too: an axis beyond 2^400 or below 2^-400 is drawn in units of a power\n"
+    "of two, and its shading follows the slope in those units. A cell with a\n"
+    "corner where the value is not finite is left out and counted on standard\n"
+    "error after the picture is written. The box's title is \"z = EXPR\", cut to\n"
+    "69 characters with \"...\". Without --output the picture is\n"
+    "ShadedFunctionSurface.bmp (.png with --format png).\n"
     "\n"
+    "A function is refused, status 2, when EXPR does not parse, names another\n"
+    "variable or function, assigns or lists values (the position of the fault\n"
+    "shown); when a range is not MIN < MAX in finite numbers or too narrow for its\n"
+    "grid's points to be distinct doubles; when --grid asks for fewer than 2 or\n"
+    "more than 4096 points along an axis, or --step (a finite number above 0) for\n"
+    "more than 4096. It ends the run with status 1, nothing written, when no grid\n"
+    "point has a finite value, when every cell has a corner without one, or when\n"
+    "its values do not fit into memory.\n"
+    "\n"
+    "With options every message goes to standard error, starting \"surfplot:\".\n"
     "Exit status: 0 the picture written, 1 the font or the timer could not be\n"
-    "opened, the picture could not be written or the function has no cell with\n"
-    "four finite corners (the reason on standard error; then nothing is\n"
-    "written), 2 a command line that cannot be taken (nothing is drawn or\n"
+    "opened, the picture could not be written, memory ran out or the function has\n"
+    "no cell with four finite corners (the reason on standard error; then nothing\n"
+    "is written), 2 a command line that cannot be taken (nothing is drawn or\n"
     "written).\n";
 
 constexpr double kLowestElevation = -90.0;  // degrees: from straight below
@@ -138,8 +152,8 @@ CLI::Validator name_check() {
         "");
 }
 
-// Reads MIN:MAX: two finite numbers, MIN < MAX, their difference finite.
-// Returns an empty string when the range is taken, otherwise why not.
+// Reads MIN:MAX: two finite numbers, MIN < MAX. Returns an empty string when
+// the range is taken, otherwise why not.
 std::string read_range(const std::string& text, double* low, double* high) {
     const std::size_t colon = text.find(':');
     double a = 0.0;
@@ -150,7 +164,6 @@ std::string read_range(const std::string& text, double* low, double* high) {
         return "'" + text + "' is not MIN:MAX in finite numbers";
     }
     if (!(a < b)) return "'" + text + "' does not have MIN < MAX";
-    if (!std::isfinite(b - a)) return "'" + text + "' is wider than the range of double";
     *low = a;
     *high = b;
     return std::string();
@@ -207,9 +220,17 @@ CLI::Validator step_check() {
         "");
 }
 
+// Whether text ends in ending (given in lower case), letters in either case:
+// plot.PNG and plot.Bmp name their formats as plot.png and plot.bmp do.
 bool ends_with(const std::string& text, std::string_view ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+    if (text.size() < ending.size()) return false;
+    const std::size_t start = text.size() - ending.size();
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = text[start + i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != ending[i]) return false;
+    }
+    return true;
 }
 
 int refuse(const std::string& reason) {
@@ -245,6 +266,7 @@ int settle_picture(const std::string& output, const std::string& format, Surfplo
         return refuse("--output: '" + output + "' has no name before its ending");
     }
     request->name = name;
+    request->ending = output.substr(name.size());  // the file keeps the name as given
     request->format = named;
     return CLI_CONTINUE;
 }
@@ -369,7 +391,10 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request) {
 
 int SurfplotCommand(int argc, char** argv) {
     SurfplotRequest request;
+    request.commandLine = true;
     const int status = ParseSurfplotOptions(argc, argv, &request);
     if (status != CLI_CONTINUE) return status;
+    // The plotting component's messages, too, under the program's name.
+    kovMessages_SetRoute(MessageRoute{stderr, "surfplot: ", 1});
     return RunSurfplot(request);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 
 #include "plot/surface.h"
 #include "plot/view.h"
@@ -12,6 +14,36 @@ namespace {
 
 constexpr int kBlockPoints = 1 << 16;       // points per bulk evaluation, at least one column
 constexpr double kConstantShare = 1e-12;    // of the values' size: narrower ranges are constant
+constexpr int kFarExponent = 400;           // 2^400: beyond it an axis is drawn in other units
+
+// Differences and sums of two doubles, and a double times a grid index, are
+// taken in long double where they would leave the double range: its exponent
+// must reach past 2^1024 by the index's 12 bits and more.
+static_assert(std::numeric_limits<long double>::max_exponent >=
+                  std::numeric_limits<double>::max_exponent + 16,
+              "long double must hold sums and products of doubles beyond the double range");
+
+// The power of two an axis is drawn in (FunctionSurface): 0 while its largest
+// number lies between 2^-kFarExponent and 2^kFarExponent in size, otherwise
+// that number's exponent, which brings every number below 2 in size. A range
+// spans at least a unit in the last place of its largest number (distinct
+// grid points; a z range wider than a constant's), so in these units the
+// drawing's differences, squares and cross products stay finite and above the
+// normal doubles' floor.
+int drawing_exponent(long double low, long double high) {
+    const long double largest = std::max(std::fabs(low), std::fabs(high));
+    if (largest >= std::ldexp(1.0L, -kFarExponent) && largest <= std::ldexp(1.0L, kFarExponent)) {
+        return 0;
+    }
+    return std::ilogb(largest);
+}
+
+// v in the units of 2^exponent: exact, as only the exponent changes.
+double in_units(double v, int exponent) { return exponent == 0 ? v : std::ldexp(v, -exponent); }
+
+bool all_finite(double a, double b, double c, double d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
 
 // The position of the first assignment operator, or -1: '=' alone assigns,
 // ==, <=, >= and != compare (muparser itself refuses +=, -=, *= and /= on
@@ -49,6 +81,7 @@ bool CheckFunction(const std::string& expression, ExpressionFault* fault) {
     double y = 0.0;
     mu::Parser parser;
     try {
+        parser.EnableOptimizer(false);  // the expression is evaluated as written
         parser.DefineVar("x", &x);
         parser.DefineVar("y", &y);
         parser.SetExpr(expression);
@@ -89,8 +122,16 @@ std::string DescribeFault(const std::string& expression, const ExpressionFault& 
 std::vector<double> FunctionGridValues(double low, double high, int count) {
     std::vector<double> values(static_cast<std::size_t>(count));
     const double span = high - low;
-    for (int i = 0; i + 1 < count; ++i) values[i] = low + span * i / (count - 1);
-    values[count - 1] = high;
+    const int cells = count - 1;
+    if (std::isfinite(span * cells)) {
+        for (int i = 0; i < cells; ++i) values[i] = low + span * i / cells;
+    } else {
+        // A range near the double range's width: the same rule, its products
+        // beyond the double range held in long double.
+        const long double wide = static_cast<long double>(high) - low;
+        for (int i = 0; i < cells; ++i) values[i] = static_cast<double>(low + wide * i / cells);
+    }
+    values[cells] = high;
     return values;
 }
 
@@ -101,14 +142,16 @@ int DefaultGridPoints(int width, int height) {
 }
 
 int StepGridPoints(double low, double high, double step) {
-    const double cells = std::max(1.0, std::round((high - low) / step));
+    const long double wide = static_cast<long double>(high) - low;  // finite, however wide
+    const double cells = std::max(1.0, static_cast<double>(std::round(wide / step)));
     if (!(cells + 1.0 <= kLargestGridPoints)) return 0;
     return static_cast<int>(cells) + 1;
 }
 
-bool EvaluateFunctionSurface(const std::string& expression, double xLow, double xHigh,
-                             double yLow, double yHigh, int xPoints, int yPoints,
-                             FunctionSurface* surface, std::string* why) {
+namespace {
+
+bool evaluate(const std::string& expression, double xLow, double xHigh, double yLow, double yHigh,
+              int xPoints, int yPoints, FunctionSurface* surface, std::string* why) {
     surface->xs = FunctionGridValues(xLow, xHigh, xPoints);
     surface->ys = FunctionGridValues(yLow, yHigh, yPoints);
     const std::size_t rows = surface->ys.size();
@@ -124,6 +167,8 @@ bool EvaluateFunctionSurface(const std::string& expression, double xLow, double 
     }
     mu::Parser parser;
     try {
+        // As written: the optimizer would fold x*1e200*1e200 into x*inf.
+        parser.EnableOptimizer(false);
         parser.DefineVar("x", bx.data());
         parser.DefineVar("y", by.data());
         parser.SetExpr(expression);
@@ -155,10 +200,7 @@ bool EvaluateFunctionSurface(const std::string& expression, double xLow, double 
         const double* left = surface->z.data() + i * rows;
         const double* right = left + rows;
         for (std::size_t j = 0; j + 1 < rows; ++j) {
-            if (!(std::isfinite(left[j]) && std::isfinite(right[j]) && std::isfinite(right[j + 1]) &&
-                  std::isfinite(left[j + 1]))) {
-                ++leftOut;
-            }
+            if (!all_finite(left[j], right[j], right[j + 1], left[j + 1])) ++leftOut;
         }
     }
     surface->leftOut = leftOut;
@@ -170,21 +212,38 @@ bool EvaluateFunctionSurface(const std::string& expression, double xLow, double 
         *why = "the function is not finite at a corner of every cell";
         return false;
     }
-    const double span = high - low;
-    if (!std::isfinite(span)) {
-        *why = "the function's values span more than the range of double";
+    // The box's z range in long double, where neither the width of values
+    // near both ends of the double range nor a constant's margin overflows.
+    long double boxLow = low;
+    long double boxHigh = high;
+    const long double width = boxHigh - boxLow;
+    if (!(width > kConstantShare * std::max(std::fabs(boxLow), std::fabs(boxHigh)))) {
+        const long double middle = 0.5L * boxLow + 0.5L * boxHigh;
+        const long double half = 0.5L * std::max(1.0L, std::fabs(middle));
+        boxLow = middle - half;
+        boxHigh = middle + half;
+    }
+    surface->xExponent = drawing_exponent(xLow, xHigh);
+    surface->yExponent = drawing_exponent(yLow, yHigh);
+    surface->zExponent = drawing_exponent(boxLow, boxHigh);
+    surface->zLow = static_cast<double>(std::ldexp(boxLow, -surface->zExponent));
+    surface->zHigh = static_cast<double>(std::ldexp(boxHigh, -surface->zExponent));
+    return true;
+}
+
+}  // namespace
+
+bool EvaluateFunctionSurface(const std::string& expression, double xLow, double xHigh, double yLow,
+                             double yHigh, int xPoints, int yPoints, FunctionSurface* surface,
+                             std::string* why) {
+    try {
+        return evaluate(expression, xLow, xHigh, yLow, yHigh, xPoints, yPoints, surface, why);
+    } catch (const std::bad_alloc&) {
+        *surface = FunctionSurface{};
+        *why = "out of memory for the values of " + std::to_string(xPoints) + " x " +
+               std::to_string(yPoints) + " grid points";
         return false;
     }
-    if (!(span > kConstantShare * std::max(std::fabs(low), std::fabs(high))) ||
-        !std::isfinite(1.0 / span)) {
-        const double middle = 0.5 * low + 0.5 * high;
-        const double half = 0.5 * std::max(1.0, std::fabs(middle));
-        low = middle - half;
-        high = middle + half;
-    }
-    surface->zLow = low;
-    surface->zHigh = high;
-    return true;
 }
 
 std::vector<int> PaintOrder(const std::vector<double>& values, double eye) {
@@ -207,24 +266,31 @@ std::vector<int> PaintOrder(const std::vector<double>& values, double eye) {
 }
 
 void DrawFunctionSurface(const FunctionSurface& surface) {
+    const std::vector<double> xs = DrawnGridValues(surface.xs, surface.xExponent);
+    const std::vector<double> ys = DrawnGridValues(surface.ys, surface.yExponent);
+    const int e = surface.zExponent;
     const Vector3 eye = kov3D_EyePoint();
-    const std::vector<int> columns = PaintOrder(surface.xs, eye.x);
-    const std::vector<int> rows = PaintOrder(surface.ys, eye.y);
-    const std::size_t count = surface.ys.size();
+    const std::vector<int> columns = PaintOrder(xs, eye.x);
+    const std::vector<int> rows = PaintOrder(ys, eye.y);
+    const std::size_t count = ys.size();
     for (int i : columns) {
-        const double x = surface.xs[i];
-        const double x1 = surface.xs[i + 1];
+        const double x = xs[i];
+        const double x1 = xs[i + 1];
         const double* left = surface.z.data() + i * count;
         const double* right = left + count;
         for (int j : rows) {
-            const double y = surface.ys[j];
-            const double y1 = surface.ys[j + 1];
-            if (!(std::isfinite(left[j]) && std::isfinite(right[j]) && std::isfinite(right[j + 1]) &&
-                  std::isfinite(left[j + 1]))) {
-                continue;
-            }
-            kov3D_DrawSurfacePatch(x, y, left[j], x1, y, right[j], x1, y1, right[j + 1], x, y1,
-                                   left[j + 1], 0, 0, 0, 0, 255, 0);
+            const double y = ys[j];
+            const double y1 = ys[j + 1];
+            if (!all_finite(left[j], right[j], right[j + 1], left[j + 1])) continue;
+            kov3D_DrawSurfacePatch(x, y, in_units(left[j], e), x1, y, in_units(right[j], e), x1, y1,
+                                   in_units(right[j + 1], e), x, y1, in_units(left[j + 1], e), 0, 0,
+                                   0, 0, 255, 0);
         }
     }
+}
+
+std::vector<double> DrawnGridValues(const std::vector<double>& values, int exponent) {
+    std::vector<double> drawn(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) drawn[i] = in_units(values[i], exponent);
+    return drawn;
 }

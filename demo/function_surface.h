@@ -33,7 +33,8 @@ bool CheckFunction(const std::string& expression, ExpressionFault* fault);
 std::string DescribeFault(const std::string& expression, const ExpressionFault& fault);
 
 // count grid values from low to high, evenly spaced: low + (high - low) i /
-// (count - 1), the last one high itself. count >= 2.
+// (count - 1), the last one high itself, also where high - low exceeds the
+// largest double. count >= 2.
 std::vector<double> FunctionGridValues(double low, double high, int count);
 
 // The default points along each axis for a picture: one cell per
@@ -42,19 +43,27 @@ std::vector<double> FunctionGridValues(double low, double high, int count);
 int DefaultGridPoints(int width, int height);
 
 // The grid's points along one axis for --step: the whole number of cells
-// nearest to (high - low) / step, at least 1, and one point more. Returns 0
-// when that is more than kLargestGridPoints (or not a number).
+// nearest to (high - low) / step (however wide the range), at least 1, and
+// one point more. Returns 0 when that is more than kLargestGridPoints.
 int StepGridPoints(double low, double high, double step);
 
 // The evaluated surface: the grid and the value at every point, column by
 // column (z[i * ys.size() + j] is the value at xs[i], ys[j]), the range of
 // the finite values as the view box shows it, and the cells left out.
+// The picture is drawn in units of a power of two per axis: x 2^-xExponent,
+// y 2^-yExponent, z 2^-zExponent, exact for doubles. An exponent is 0 unless
+// the axis's numbers exceed 2^400 or stay below 2^-400 in size; then it
+// brings them below 2, so that the drawing's arithmetic neither overflows nor
+// loses its small differences.
 struct FunctionSurface {
     std::vector<double> xs;
     std::vector<double> ys;
     std::vector<double> z;
-    double zLow = 0.0;   // the view box's z range: the finite values' range,
-    double zHigh = 0.0;  // or a symmetric one about a constant value
+    double zLow = 0.0;   // the view box's z range in the drawing's units: the finite
+    double zHigh = 0.0;  // values' range, or a symmetric one about a constant value
+    int xExponent = 0;
+    int yExponent = 0;
+    int zExponent = 0;
     std::int64_t cells = 0;     // (xs.size() - 1) (ys.size() - 1)
     std::int64_t leftOut = 0;   // cells with a corner whose value is not finite
     std::int64_t finite = 0;    // points with a finite value
@@ -63,11 +72,14 @@ struct FunctionSurface {
 // Evaluates the expression (which CheckFunction takes) over the grid of
 // xPoints x yPoints points spanning the rectangle, in muparser's bulk mode a
 // block of columns at a time, and finds the z range and the cells left out.
+// The expression is evaluated as written, operation by operation: no
+// constants are folded first (x*1e200*1e200 at x = 1e-300 is 1e100, not inf).
 // The z range is the finite values' least and greatest; a range narrower than
 // 1e-12 of the values' size (or without width) counts as constant and becomes
-// value -/+ max(1, |value|) / 2. Returns false when no value is finite, every
-// cell has a corner whose value is not, or the finite values span more than
-// the double range (the reason in *why).
+// value -/+ max(1, |value|) / 2. Values anywhere in the double range are
+// drawn, also when their range is wider than the largest double. Returns
+// false when no value is finite, every cell has a corner whose value is not,
+// or the values do not fit into memory (the reason in *why).
 bool EvaluateFunctionSurface(const std::string& expression, double xLow, double xHigh,
                              double yLow, double yHigh, int xPoints, int yPoints,
                              FunctionSurface* surface, std::string* why);
@@ -78,9 +90,12 @@ bool EvaluateFunctionSurface(const std::string& expression, double xLow, double 
 // either side of it merged.
 std::vector<int> PaintOrder(const std::vector<double>& values, double eye);
 
+// Grid values in the drawing's units: each value times 2^-exponent.
+std::vector<double> DrawnGridValues(const std::vector<double>& values, int exponent);
+
 // Draws the surface's cells in the current view as the Mandelbrot surface is
 // drawn (both triangles filled, shaded in red, no outline), from far to near
 // for the view's eye (kov3D_EyePoint): columns by PaintOrder along x, in each
-// column the cells by PaintOrder along y. Cells with a non-finite corner are
-// left out.
+// column the cells by PaintOrder along y, all in the drawing's units. Cells
+// with a non-finite corner are left out.
 void DrawFunctionSurface(const FunctionSurface& surface);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,15 +79,32 @@ std::string degrees(double angle) {
     return text;
 }
 
+// The run's own messages: on a command line every one on standard error under
+// the program's name; the no-argument run keeps its console words, the timer
+// and font failures on standard output among the banner and the box.
+const char* message_prefix(const SurfplotRequest& request) {
+    return request.commandLine ? "surfplot: " : "kovQelplot: ";
+}
+
+void say_failure(const SurfplotRequest& request, const char* text) {
+    if (request.commandLine) {
+        std::fprintf(stderr, "surfplot: %s\n", text);
+    } else {
+        std::printf("kovQelplot: %s\n", text);
+    }
+}
+
 // The font from the first place that has a usable one: the working directory,
 // beside the executable, then the installed share directory. When none has,
 // standard error names each place and what is wrong there; what standard
 // output holds so far goes out first, so a terminal shows the two in order.
-int load_font() {
+int load_font(const SurfplotRequest& request) {
     std::vector<std::string> faults;
     if (LoadFirstUsableFont(FontFileCandidates(CurrentExecutablePath()), faults)) return 1;
     std::fflush(stdout);
-    for (const std::string& fault : faults) std::fprintf(stderr, "kovQelplot: %s\n", fault.c_str());
+    for (const std::string& fault : faults) {
+        std::fprintf(stderr, "%s%s\n", message_prefix(request), fault.c_str());
+    }
     return 0;
 }
 
@@ -153,8 +171,11 @@ void set_fitted_view(const SurfplotRequest& request, int captionScale) {
 
 void SetFunctionView(const SurfplotRequest& request, const FunctionSurface& surface) {
     const int captionScale = CaptionScale(request.width, request.height);
-    const Vector3 low{request.xLow, request.yLow, surface.zLow};
-    const Vector3 high{request.xHigh, request.yHigh, surface.zHigh};
+    // The box in the drawing's units (FunctionSurface).
+    const Vector3 low{std::ldexp(request.xLow, -surface.xExponent),
+                      std::ldexp(request.yLow, -surface.yExponent), surface.zLow};
+    const Vector3 high{std::ldexp(request.xHigh, -surface.xExponent),
+                       std::ldexp(request.yHigh, -surface.yExponent), surface.zHigh};
     const int margin = std::max(
         kSmallestFitMargin,
         static_cast<int>(std::lround(kFitMargin * std::min(request.width, request.height))));
@@ -186,11 +207,11 @@ int grid_points(int points, const SurfplotRequest& request) {
 }
 
 int save_picture(const SurfplotRequest& request, unsigned char* pixels) {
-    const char* name = request.name.c_str();
+    const std::string file = PictureFileName(request);
     if (request.format == PictureFormat::kPng) {
-        return kovPNG_Save(name, request.width, request.height, pixels);
+        return kovPNG_SaveFile(file.c_str(), request.width, request.height, pixels);
     }
-    return kovBMP_Save(name, request.width, request.height, pixels);
+    return kovBMP_SaveFile(file.c_str(), request.width, request.height, pixels);
 }
 
 const char* save_failure(const SurfplotRequest& request) {
@@ -212,6 +233,7 @@ int CaptionScale(int width, int height) {
 }
 
 std::string PictureFileName(const SurfplotRequest& request) {
+    if (!request.ending.empty()) return request.name + request.ending;
     return request.name + (request.format == PictureFormat::kPng ? ".png" : ".bmp");
 }
 
@@ -275,11 +297,11 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
     kovText_SetBackgroundColor(0xFFFFFF);
 
     if (!kovTimer_Start(title, kFrameTarget)) {
-        std::printf("kovQelplot: Cannot open timer device.\n");
+        say_failure(request, "Cannot open timer device.");
         return 0;
     }
-    if (!load_font()) {
-        std::printf("kovQelplot: Cannot open font set.\n");
+    if (!load_font(request)) {
+        say_failure(request, "Cannot open font set.");
         report_statistics(request);
         return 0;
     }
@@ -340,7 +362,25 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
     return 1;
 }
 
-int RunSurfplot(const SurfplotRequest& request) {
+namespace {
+
+// The picture's buffer: the canvas's bytes and one spare. For a command line
+// a request that cannot be met is reported in the picture's terms and gives
+// nullptr; otherwise it takes the fatal path.
+unsigned char* picture_buffer(const SurfplotRequest& request, int bytes) {
+    if (!request.commandLine) return static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
+    auto* buffer = static_cast<unsigned char*>(kovMemory_TryCalloc(bytes + 1));
+    if (buffer == nullptr) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "surfplot: out of memory: a picture of %d x %d pixels needs %lld bytes; "
+                     "nothing written.\n",
+                     request.width, request.height, static_cast<long long>(bytes) + 1);
+    }
+    return buffer;
+}
+
+int run(const SurfplotRequest& request) {
     FunctionSurface surface;
     const bool function = !request.function.empty();
     if (function) {
@@ -355,7 +395,8 @@ int RunSurfplot(const SurfplotRequest& request) {
     if (!request.quiet) PrintBanner(request);
     const int bytes = kov2D_InitializeCanvas(request.width, request.height, nullptr);
     if (bytes == 0) return 1;  // refused, and said so
-    auto* buffer = static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
+    unsigned char* buffer = picture_buffer(request, bytes);
+    if (buffer == nullptr) return 1;
     int status = 0;
     if (RenderSurfplotPicture(request, buffer, function ? &surface : nullptr) == 0) {
         status = 1;  // the timer or the font could not be opened; already reported
@@ -364,7 +405,7 @@ int RunSurfplot(const SurfplotRequest& request) {
         // signal that ends the program during it does not take them along.
         std::fflush(stdout);
         if (save_picture(request, buffer) != 0) {
-            std::fprintf(stderr, "kovQelplot: Cannot write the picture: %s\n",
+            std::fprintf(stderr, "%sCannot write the picture: %s\n", message_prefix(request),
                          save_failure(request));
             status = 1;
         } else if (surface.leftOut > 0) {
@@ -377,4 +418,16 @@ int RunSurfplot(const SurfplotRequest& request) {
     }
     kovMemory_Free(buffer);
     return status;
+}
+
+}  // namespace
+
+int RunSurfplot(const SurfplotRequest& request) {
+    // Memory that runs out in a container or the expression library ends the
+    // run as the component's allocator ends it: its message, its status.
+    try {
+        return run(request);
+    } catch (const std::bad_alloc&) {
+        kov_FatalError("out of memory");
+    }
 }

@@ -33,6 +33,11 @@ struct SurfplotRequest {
     bool quiet = false;  // neither the banner nor the timing box on standard output
     PictureFormat format = PictureFormat::kBmp;
     std::string name = kDefaultPictureName;  // the picture's path without its ending
+    std::string ending;  // the ending as --output gives it (".PNG"); empty: the format's own
+    // Run from a command line with options: every message on standard error
+    // under "surfplot: " (the no-argument run keeps its console words), and
+    // running out of memory ends the run with status 1.
+    bool commandLine = false;
     // The surface of z = function(x, y) instead of the Mandelbrot surface when
     // not empty, over the rectangle on a grid of xPoints x yPoints points (0:
     // DefaultGridPoints for the picture), always fitted to the picture.
@@ -57,12 +62,14 @@ int CaptionScale(int width, int height);
 
 // Sets the view a function's picture is drawn in (the canvas set up at the
 // request's size): the view box is the grid's rectangle and the surface's z
-// range, fitted below the captions as --fit fits the Mandelbrot surface (the
-// surface lies inside the box, so the box is what is shown); a picture too
-// small to fit into gets the default framing at its scale.
+// range, in the surface's drawing units, fitted below the captions as --fit
+// fits the Mandelbrot surface (the surface lies inside the box, so the box is
+// what is shown); a picture too small to fit into gets the default framing at
+// its scale.
 void SetFunctionView(const SurfplotRequest& request, const FunctionSurface& surface);
 
-// The picture's file name: the request's name and ".bmp" or ".png".
+// The picture's file name: the request's name and its ending, or ".bmp" or
+// ".png" when it has none.
 std::string PictureFileName(const SurfplotRequest& request);
 
 // Prints the boxed banner: 79 columns, 21 lines for the default request (a
@@ -73,7 +80,8 @@ void PrintBanner(const SurfplotRequest& request);
 // Sets the canvas up over pixels (width x height x 3 bytes) and draws the
 // request's picture: the surface in its view, the captions, then the timing
 // box shown and filed as the request asks. Returns 1, or 0 when the timer or
-// the font cannot be opened (the message is printed).
+// the font cannot be opened (the message is printed: on standard output in
+// the no-argument run, on standard error for a command line).
 // For a request with a function, surface holds its values (EvaluateFunctionSurface).
 int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
                           const FunctionSurface* surface = nullptr);
@@ -83,5 +91,8 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
 // be written (the reason printed). A function is evaluated first: when none
 // of its values is finite the run ends there with the reason on standard
 // error and status 1, nothing printed or written; after the picture is
-// written the cells left out, if any, are counted on standard error.
+// written the cells left out, if any, are counted on standard error. Out of
+// memory for the picture or the function's values: for a command line the
+// reason on standard error and status 1, nothing written; otherwise the
+// fatal path of plot/memory.h.
 int RunSurfplot(const SurfplotRequest& request);

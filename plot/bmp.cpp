@@ -87,9 +87,8 @@ bool write_image(const unsigned char* header, const unsigned char* pixels, ByteO
 // kovBMP_WriteFile, with the pixel rows taken as stored or converted on the
 // way. The staging block is allocated before the file is created, so running
 // out of memory ends the program without a file left behind.
-int write_file(const char* name, const unsigned char* header, const unsigned char* pixels,
+int write_file(const std::string& target, const unsigned char* header, const unsigned char* pixels,
                ByteOrder order) {
-    const std::string target = std::string(name) + ".bmp";
     const Canvas& c = plot_internal::canvas();
     const std::size_t rowBytes = static_cast<std::size_t>(c.width) * c.bytesPerPixel;
     const std::size_t paddedBytes = static_cast<std::size_t>(padded_row_bytes(c.width));
@@ -145,17 +144,21 @@ int kovBMP_BuildHeader(int width, int height, unsigned char* destination) {
 }
 
 int kovBMP_WriteFile(const char* name, const unsigned char* header, const unsigned char* pixels) {
-    return write_file(name, header, pixels, ByteOrder::kAsStored);
+    return write_file(std::string(name) + ".bmp", header, pixels, ByteOrder::kAsStored);
 }
 
 int kovBMP_Save(const char* name, int width, int height, unsigned char* pixels) {
+    return kovBMP_SaveFile((std::string(name) + ".bmp").c_str(), width, height, pixels);
+}
+
+int kovBMP_SaveFile(const char* path, int width, int height, unsigned char* pixels) {
     const int headerBytes = kovBMP_BuildHeader(width, height, nullptr);
     auto* header = static_cast<unsigned char*>(kovMemory_Calloc(headerBytes));
     kovBMP_BuildHeader(width, height, header);
     // The file wants blue, green, red: the rows are converted on their way
     // out, so the canvas stays as it is and no second image-sized buffer is
     // needed.
-    const int result = write_file(name, header, pixels, ByteOrder::kSwapRedBlue);
+    const int result = write_file(path, header, pixels, ByteOrder::kSwapRedBlue);
     kovMemory_Free(header);
     return result;
 }

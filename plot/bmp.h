@@ -19,6 +19,10 @@ constexpr int kBmpHeaderBytes = 56;  // bytes before the pixel data
 // created or written (reason in kovBMP_FailureReason()).
 int kovBMP_Save(const char* name, int width, int height, unsigned char* pixels);
 
+// As kovBMP_Save, to the file path as it is named (its ending, in any case,
+// is the caller's).
+int kovBMP_SaveFile(const char* path, int width, int height, unsigned char* pixels);
+
 // Fills 56 header bytes at destination for an image of width x height pixels
 // (a negative height is stored as given; sizes use its absolute value). With a
 // null destination only reports the size. Returns 56.

@@ -21,14 +21,21 @@ namespace plot_internal {
 //   fatal   the last words before the process ends (memory): standard output;
 //   failure a set-up or file step that failed (a refused canvas, a report
 //           file that cannot be opened): standard error.
-// A test or fuzz harness may send every kind to one stream of its own instead
-// (plot_testing::redirect_messages); messages.cpp keeps that route too.
+// A program may route every kind to one stream under its own name instead
+// (kovMessages_SetRoute, plot/messages.h), and a test or fuzz harness to one
+// stream of its own (plot_testing::redirect_messages); messages.cpp keeps
+// both routes.
 enum class MessageKind { notice, fatal, failure };
 
-// Writes text as it is (no newline added) where its kind goes, and flushes
-// when that is standard error's rule. printf-style formatting for say_format.
+// Writes text where its kind goes: as it is (no newline added) by kind or to
+// a harness, as prefixed lines on a program's route. printf-style formatting
+// for say_format (at most 511 characters).
 void say(MessageKind kind, const char* text);
 [[gnu::format(printf, 2, 3)]] void say_format(MessageKind kind, const char* format, ...);
+
+// The exit status the fatal path ends the process with: -1 unless a program's
+// route names another.
+int fatal_status();
 
 // The one canvas, read-only.
 const Canvas& canvas();

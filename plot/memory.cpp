@@ -42,25 +42,30 @@ void plot_testing::fail_next_calloc() { memory.failNextRequest = 1; }
 
 void kov_FatalError(const char* message) {
     plot_internal::say_format(plot_internal::MessageKind::fatal, "%s\n", message);
-    std::exit(-1);  // the normal exit path: stdio is flushed, files are closed
+    // The normal exit path: stdio is flushed, files are closed.
+    std::exit(plot_internal::fatal_status());
+}
+
+void* kovMemory_TryCalloc(int size) {
+    // The size is taken as the unsigned count it names; a negative size is a
+    // request no allocator can meet and fails like any other.
+    if (memory.failNextRequest) {
+        memory.failNextRequest = 0;
+        return nullptr;
+    }
+    void* block = std::calloc(static_cast<unsigned>(size), 1);
+    if (block != nullptr) advise_huge_pages(block, static_cast<unsigned>(size));
+    return block;
 }
 
 void* kovMemory_Calloc(int size) {
-    // The size is taken as the unsigned count it names; a negative size is a
-    // request no allocator can meet and fails like any other.
-    void* block = nullptr;
-    if (memory.failNextRequest) {
-        memory.failNextRequest = 0;
-    } else {
-        block = std::calloc(static_cast<unsigned>(size), 1);
-    }
+    void* block = kovMemory_TryCalloc(size);
     if (block == nullptr) {
         char message[256];
         std::snprintf(message, sizeof message, "out of memory (kovMemory_Calloc %x bytes)",
                       static_cast<unsigned>(size));
         kov_FatalError(message);
     }
-    advise_huge_pages(block, static_cast<unsigned>(size));
     return block;
 }
 

@@ -123,7 +123,11 @@ void fail_with(const std::string& target, const char* reason) {
 const char* kovPNG_FailureReason() { return pngState.failureReason; }
 
 int kovPNG_Save(const char* name, int width, int height, unsigned char* pixels) {
-    const std::string target = std::string(name) + ".png";
+    return kovPNG_SaveFile((std::string(name) + ".png").c_str(), width, height, pixels);
+}
+
+int kovPNG_SaveFile(const char* path, int width, int height, unsigned char* pixels) {
+    const std::string target = path;
     const Canvas& c = plot_internal::canvas();
     if (pixels == nullptr || width < 1 || height < 1 || width != c.width || height != c.height) {
         char reason[160];

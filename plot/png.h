@@ -16,6 +16,10 @@
 // kovPNG_FailureReason()).
 int kovPNG_Save(const char* name, int width, int height, unsigned char* pixels);
 
+// As kovPNG_Save, to the file path as it is named (its ending, in any case,
+// is the caller's).
+int kovPNG_SaveFile(const char* path, int width, int height, unsigned char* pixels);
+
 // One line saying why the last failed save failed, naming the file; "" before
 // any failure.
 const char* kovPNG_FailureReason();

@@ -14,7 +14,8 @@ namespace plot_testing {
 const Canvas& canvas();
 void reset_canvas();
 
-// Makes the next kovMemory_Calloc request fail as if memory had run out.
+// Makes the next kovMemory_Calloc or kovMemory_TryCalloc request fail as if
+// memory had run out.
 void fail_next_calloc();
 
 // Empties the polygon vertex list, and reads how many vertices it holds.
@@ -42,9 +43,10 @@ void reset_text();
 void reset_all();
 
 // Sends every message of the component, whatever its kind (notice, fatal or
-// failure; see plot/internal.h), to the stream `to`, which stays the caller's
-// and must stay open while routed to; nullptr sends each kind back to its own
-// standard stream.
+// failure; see plot/internal.h), as it is to the stream `to`, ahead of any
+// program's route; `to` stays the caller's and must stay open while routed
+// to; nullptr sends the messages back to the program's route or, without
+// one, each kind to its own standard stream.
 void redirect_messages(std::FILE* to);
 
 }  // namespace plot_testing

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -109,16 +110,6 @@ const Accepted kAccepted[] = {
     {{"--output", "out/pic.bmp"}, 6000, 4800, 240, 30, false, true, false, kBmp, "out/pic"},
     {{"--format", "png"}, 6000, 4800, 240, 30, false, true, false, kPng, kName},
     {{"-o", "pic", "--format", "png"}, 6000, 4800, 240, 30, false, true, false, kPng, "pic"},
-    {{"-o", "pic.PNG", "--format", "png"},
-     6000,
-     4800,
-     240,
-     30,
-     false,
-     true,
-     false,
-     kPng,
-     "pic.PNG"},
     {{"-o", "pic.png", "--format", "png"}, 6000, 4800, 240, 30, false, true, false, kPng, "pic"},
 };
 
@@ -171,6 +162,9 @@ const Refused kRefused[] = {
     {{"-o", "pic.jpg"}, "cannot tell the format of 'pic.jpg'"},
     {{"-o", "pic.bmp", "--format", "png"}, "--output 'pic.bmp' is not a png name"},
     {{"-o", "pic.png", "--format", "bmp"}, "--output 'pic.png' is not a bmp name"},
+    {{"-o", "pic.PNG", "--format", "bmp"}, "--output 'pic.PNG' is not a bmp name"},
+    {{"-o", "pic.JPG"}, "cannot tell the format of 'pic.JPG'"},
+    {{"-o", "pic.pngx"}, "cannot tell the format of 'pic.pngx'"},
     {{"-o", ".png"}, "'.png' has no name before its ending"},
     {{"-o", "pictures/.bmp"}, "has no name before its ending"},
     {{"--colour", "red"}, "--colour"},
@@ -184,7 +178,6 @@ const Refused kRefused[] = {
     {{"--function", "x", "--y", "1:2:3"}, "--y: '1:2:3' is not MIN:MAX"},
     {{"--function", "x", "--y", "2:1"}, "--y: '2:1' does not have MIN < MAX"},
     {{"--function", "x", "--y", "1:1"}, "does not have MIN < MAX"},
-    {{"--function", "x", "--x", "-1e308:1e308"}, "is wider than the range of double"},
     {{"--function", "x", "--x", "1:1.0000000000000002", "--grid", "5x5"},
      "--x: the range is too narrow for 5 distinct points"},
     {{"--function", "x", "--grid", "10"}, "--grid: '10' is not NxM in whole points"},
@@ -231,6 +224,13 @@ TEST(ParseSurfplotOptions, FunctionOptionsSetTheSurface) {
          "ShadedFunctionSurface", 6000},
         {{"--function", "x*y", "--grid", "4096x2", "-o", "f.png"}, -5, 5, -5, 5, 4096, 2, "f",
          6000},
+        // Ranges as wide as the doubles, and the grid's points distinct in them.
+        {{"--function", "x*y", "--x", "-1e308:1e307", "--size", "320x240"}, -1e308, 1e307, -5, 5,
+         51, 51, "ShadedFunctionSurface", 320},
+        {{"--function", "x*y", "--x", "-1e308:1e308", "--y", "-1.7e308:1e-300", "--grid", "4096x7"},
+         -1e308, 1e308, -1.7e308, 1e-300, 4096, 7, "ShadedFunctionSurface", 6000},
+        {{"--function", "x*y", "--x", "-1e308:1e308", "--step", "1e305"}, -1e308, 1e308, -5, 5,
+         2001, 2, "ShadedFunctionSurface", 6000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -248,6 +248,33 @@ TEST(ParseSurfplotOptions, FunctionOptionsSetTheSurface) {
         EXPECT_EQ(p.request.width, c.width);
     }
     EXPECT_EQ(parse({}).request.function, "");  // the Mandelbrot surface
+}
+
+// The ending chooses the format in either case, and the file keeps the name as
+// given; --format adds its ending in lower case to a name without one.
+TEST(ParseSurfplotOptions, EndingsInEitherCaseNameTheFormat) {
+    struct Case {
+        Args args;
+        PictureFormat format;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"-o", "plot.PNG"}, kPng, "plot.PNG"},
+        {{"-o", "plot.Png"}, kPng, "plot.Png"},
+        {{"-o", "plot.BMP"}, kBmp, "plot.BMP"},
+        {{"-o", "out/plot.bMp"}, kBmp, "out/plot.bMp"},
+        {{"-o", "plot.PNG", "--format", "png"}, kPng, "plot.PNG"},
+        {{"-o", "plot.png"}, kPng, "plot.png"},
+        {{"-o", "plot", "--format", "png"}, kPng, "plot.png"},
+        {{"-o", "plot.GIF", "--format", "bmp"}, kBmp, "plot.GIF.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Parsed p = parse(c.args);
+        ASSERT_EQ(p.status, CLI_CONTINUE) << p.err;
+        EXPECT_EQ(p.request.format, c.format);
+        EXPECT_EQ(PictureFileName(p.request), c.file);
+    }
 }
 
 TEST(ParseSurfplotOptions, RefusesWhatCannotBeTakenWithAUsageMessage) {
@@ -274,10 +301,12 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs surfplot with the arguments in folder, standard output and error into
-// files beside the folder. fileSizeLimit > 0 limits the files it writes, in
-// bytes; SIGXFSZ stays at its default action.
-ProgramRun run_surfplot(const fs::path& folder, const Args& args, rlim_t fileSizeLimit = 0) {
+// Runs surfplot (or a copy of it at program) with the arguments in folder,
+// standard output and error into files beside the folder. fileSizeLimit > 0
+// limits the files it writes, in bytes, SIGXFSZ at its default action;
+// addressSpace > 0 limits its memory, in bytes.
+ProgramRun run_surfplot(const fs::path& folder, const Args& args, rlim_t fileSizeLimit = 0,
+                        rlim_t addressSpace = 0, const std::string& program = KOV_SURFPLOT) {
     const fs::path out = folder.string() + ".out";
     const fs::path err = folder.string() + ".err";
     const pid_t child = fork();
@@ -292,10 +321,14 @@ ProgramRun run_surfplot(const fs::path& folder, const Args& args, rlim_t fileSiz
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<char*> argv = {const_cast<char*>(KOV_SURFPLOT)};
+        if (addressSpace > 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(KOV_SURFPLOT, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     ProgramRun run;
@@ -395,8 +428,11 @@ Picture read_png(const fs::path& path) {
     return p;
 }
 
+// The picture read in the format its ending names, in either case.
 Picture read_picture(const fs::path& path) {
-    return path.extension() == ".png" ? read_png(path) : read_bmp(path);
+    std::string ending = path.extension().string();
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".png" ? read_png(path) : read_bmp(path);
 }
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -471,6 +507,8 @@ TEST(SurfplotCommand, WritesThePictureAskedFor) {
         {{"--size", "320x240", "-o", "pictures/pic.bmp"}, "pictures/pic.bmp", 320, 240},
         {{"--size", "240x320", "-o", "pic", "--format", "png"}, "pic.png", 240, 320},
         {{"--size", "160x120", "--output", "small.png"}, "small.png", 160, 120},
+        {{"--size", "160x120", "--output", "Plot.PNG"}, "Plot.PNG", 160, 120},
+        {{"--size", "160x120", "--output", "pictures/Plot.Bmp"}, "pictures/Plot.Bmp", 160, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -718,7 +756,7 @@ TEST(SurfplotCommand, FailedPngLeavesTheEarlierPicture) {
             run_surfplot(folder, {"--size", "320x240", "--quiet", "--no-report", "-o", c.output},
                          c.fileSizeLimit);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err.rfind("kovQelplot: Cannot write the picture: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("surfplot: Cannot write the picture: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(read_file(folder / "pic.png"), earlier);
         EXPECT_EQ(names_in(folder), std::vector<std::string>{"pic.png"});
@@ -954,3 +992,156 @@ TEST(SurfplotFunction, BannerAndBoxNameTheFunction) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Functions at the ends of the double range, messages and memory.
+
+namespace {
+
+// The picture's pixels below the captions' rows (up to 48 s for scale s).
+std::vector<std::uint32_t> below_captions(const Picture& p) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 48 * CaptionScale(p.width, p.height); y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) pixels.push_back(p.at(x, y));
+    }
+    return pixels;
+}
+
+// The picture a run with these arguments draws at 320 x 240 (status 0, no
+// message), read back.
+Picture drawn(const Args& function) {
+    const fs::path folder = fresh_folder();
+    Args args = function;
+    args.insert(args.end(), {"--size", "320x240", "--quiet", "--no-report", "-o", "f.png"});
+    const ProgramRun run = run_surfplot(folder, args);
+    EXPECT_EQ(run.status, 0) << joined(args) << ": " << run.err;
+    EXPECT_EQ(run.err, "") << joined(args);
+    return read_png(folder / "f.png");
+}
+
+}  // namespace
+
+// Numbers far beyond the ordinary are drawn in units of a power of two: a
+// function whose values or range differ from an ordinary one by powers of two
+// alone gives the ordinary one's picture, pixel for pixel.
+TEST(SurfplotFunction, ExtremeNumbersDrawAsTheirOrdinaryCounterparts) {
+    struct Case {
+        const char* what;
+        Args extreme;
+        Args ordinary;
+    };
+    const Case cases[] = {
+        {"values from -1.35e308 to 1.35e308, their range wider than the largest double",
+         {"--function", "x*2^1023", "--x", "-1.5:1.5"},
+         {"--function", "x", "--x", "-1.5:1.5"}},
+        {"an x range 2.8e-301 wide",
+         {"--function", "x*2^1000 + y", "--x", "-1.3998954277548283e-301:1.3998954277548283e-301"},
+         {"--function", "x + y", "--x", "-1.5:1.5"}},
+        {"values below 1e-303",
+         {"--function", "(x - y)*2^-1010", "--y", "-2:3"},
+         {"--function", "(x - y)/8", "--y", "-2:3"}},
+        {"subnormal values, a slope and not a constant",
+         {"--function", "x*2^-1030", "--x", "-1:1", "--grid", "5x5"},
+         {"--function", "x", "--x", "-1:1", "--grid", "5x5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture extreme = drawn(c.extreme);
+        const Picture ordinary = drawn(c.ordinary);
+        ASSERT_TRUE(extreme.ok && ordinary.ok) << extreme.fault << ordinary.fault;
+        EXPECT_GT(surface_pixels(ordinary), 500);
+        EXPECT_TRUE(below_captions(extreme) == below_captions(ordinary));
+    }
+}
+
+// Every value finite, however large or small, and every range of finite
+// bounds: the surface is drawn.
+TEST(SurfplotFunction, ExtremeFunctionsAreDrawn) {
+    const Args cases[] = {
+        {"--function", "x*1e308", "--x", "-1:1"},
+        {"--function", "(x*1e200)*1e200", "--x", "0:1e-300"},  // not folded into x*inf
+        {"--function", "x", "--x", "-1e308:1e307"},
+        {"--function", "x*y", "--x", "-1.7e308:1.7e308", "--y", "-1:1"},
+        {"--function", "1.7e308"},  // a constant: the box reaches past the largest double
+        {"--function", "x*1e-310", "--x", "-1:1"},  // subnormal values
+        {"--function", "sin(x)*y", "--x", "0:1e-320", "--grid", "3x3"},  // subnormal x
+    };
+    for (const Args& args : cases) {
+        SCOPED_TRACE(joined(args));
+        const Picture p = drawn(args);
+        ASSERT_TRUE(p.ok) << p.fault;
+        EXPECT_GT(surface_pixels(p), 2000);
+    }
+}
+
+// With options every message is on standard error under the program's name,
+// the font's failure too, --quiet or not; standard output holds only the
+// banner and the box.
+TEST(SurfplotCommand, MessagesGoToStandardErrorUnderItsName) {
+    const fs::path folder = fresh_folder();
+    fs::create_directory(folder / "bin");
+    const fs::path program = folder / "bin" / "surfplot";  // no font beside it
+    fs::copy_file(KOV_SURFPLOT, program);
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "not quiet");
+        Args args = {"--size", "320x240", "--no-report", "-o", "f.png"};
+        if (quiet) args.push_back("--quiet");
+        const ProgramRun run = run_surfplot(folder, args, 0, 0, program.string());
+        EXPECT_EQ(run.status, 1);
+        const std::string bin = fs::canonical(folder / "bin").string();
+        const std::string missing = " cannot be opened: No such file or directory\n";
+        EXPECT_EQ(run.err, "surfplot: ./kovMSDOS.fon" + missing + "surfplot: " + bin +
+                               "/kovMSDOS.fon" + missing + "surfplot: " + bin +
+                               "/../share/kovtools/kovMSDOS.fon" + missing +
+                               "surfplot: Cannot open font set.\n");
+        EXPECT_EQ(run.out.find("Cannot"), std::string::npos) << run.out;
+        if (quiet) {
+            EXPECT_EQ(run.out, "");
+        }
+        EXPECT_EQ(names_in(folder), (std::vector<std::string>{"bin", "bin/surfplot"}));
+    }
+
+    // A message of the plotting component (the report file is a folder).
+    const fs::path other = fresh_folder("Report");
+    fs::create_directory(other / kReport);
+    const ProgramRun run = run_surfplot(other, {"--size", "320x240", "--quiet", "-o", "f.png"});
+    EXPECT_EQ(run.out, "");
+    ASSERT_NE(run.err, "");
+    for (std::size_t from = 0; from < run.err.size(); from = run.err.find('\n', from) + 1) {
+        EXPECT_EQ(run.err.compare(from, 10, "surfplot: "), 0) << run.err;
+    }
+    EXPECT_EQ(run.err.back(), '\n');
+}
+
+// Out of memory under an address-space limit: status 1 and the reason on
+// standard error, nothing written.
+TEST(SurfplotCommand, OutOfMemoryEndsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit lets through";
+#else
+    struct Case {
+        Args args;
+        rlim_t limit;  // bytes
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--size", "20000x20000"}, rlim_t{512} << 20,
+         "surfplot: out of memory: a picture of 20000 x 20000 pixels needs 1200000001 bytes; "
+         "nothing written.\n"},
+        {{"--function", "x", "--grid", "4096x4096", "--size", "320x240"}, rlim_t{100} << 20,
+         "surfplot: --function: out of memory for the values of 4096 x 4096 grid points; no "
+         "picture written.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--quiet", "-o", "f.png"});
+        const ProgramRun run = run_surfplot(folder, args, 0, c.limit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+#endif
+}

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,36 @@ TEST(FunctionGridValues, SpansTheRangeEvenly) {
     for (std::size_t i = 1; i < w.size(); ++i) EXPECT_NEAR(w[i] - w[i - 1], 0.1, 1e-15);
 }
 
+// Ranges up to the whole double range: distinct, increasing values from the
+// low end to the high end, each within a unit in the last place of the even
+// spacing worked out in long double.
+TEST(FunctionGridValues, SpansRangesWiderThanTheLargestDouble) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    struct Case {
+        double low, high;
+        int count;
+    };
+    for (const Case& c : {Case{-1e308, 1e307, 51}, Case{-kMax, kMax, 4096}, Case{-kMax, kMax, 2},
+                          Case{-1e308, 1e308, 3}, Case{0, kMax, 801}}) {
+        SCOPED_TRACE(testing::Message() << c.low << ":" << c.high << " in " << c.count);
+        const std::vector<double> v = FunctionGridValues(c.low, c.high, c.count);
+        ASSERT_EQ(v.size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(v.front(), c.low);
+        EXPECT_EQ(v.back(), c.high);
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_TRUE(std::isfinite(v[i])) << i;
+            if (i > 0) {
+                EXPECT_LT(v[i - 1], v[i]) << i;
+            }
+            const long double even =
+                c.low + (static_cast<long double>(c.high) - c.low) * i / (c.count - 1);
+            EXPECT_LE(std::fabs(v[i] - even), std::max(1e-300L, std::fabs(even) * 0x1p-52L)) << i;
+        }
+    }
+    // The middle of the whole range is zero.
+    EXPECT_EQ(FunctionGridValues(-kMax, kMax, 3)[1], 0.0);
+}
+
 TEST(GridPoints, DefaultAndStepFollowTheirRules) {
     struct Size {
         int width, height, points;
@@ -96,9 +128,10 @@ TEST(GridPoints, DefaultAndStepFollowTheirRules) {
         double low, high, step;
         int points;
     };
-    for (const Step& s : {Step{-5, 5, 1, 11}, Step{-5, 5, 0.3, 34}, Step{0, 1, 5, 2},
-                          Step{0, 1, 0.25, 5}, Step{0, 4095, 1, 4096}, Step{0, 4096, 1, 0},
-                          Step{0, 1, 1e-300, 0}}) {
+    for (const Step& s :
+         {Step{-5, 5, 1, 11}, Step{-5, 5, 0.3, 34}, Step{0, 1, 5, 2}, Step{0, 1, 0.25, 5},
+          Step{0, 4095, 1, 4096}, Step{0, 4096, 1, 0}, Step{0, 1, 1e-300, 0},
+          Step{-1e308, 1e308, 1e305, 2001}, Step{-1e308, 1e308, 1e-300, 0}}) {
         EXPECT_EQ(StepGridPoints(s.low, s.high, s.step), s.points)
             << s.low << ":" << s.high << " step " << s.step;
     }
@@ -176,15 +209,104 @@ TEST(EvaluateFunctionSurface, ZRangeOfTheFiniteValues) {
     }
 }
 
+// The expression is evaluated as written, operation by operation, as C++
+// evaluates the same expression: no constants are folded into inf (or into a
+// product that rounds otherwise) before the variables come in.
+TEST(EvaluateFunctionSurface, EvaluatesAsWritten) {
+    struct Case {
+        const char* expression;
+        double xLow, xHigh;
+        double (*value)(double x, double y);
+    };
+    const Case cases[] = {
+        {"(x*1e200)*1e200", 0, 1e-300, [](double x, double) { return (x * 1e200) * 1e200; }},
+        {"x*1e200*1e200", 0, 1e-300, [](double x, double) { return x * 1e200 * 1e200; }},
+        {"x*1e-200*1e-200*y", 1e300, 1.5e300,
+         [](double x, double y) { return x * 1e-200 * 1e-200 * y; }},
+        {"x*3*0.1 - y/3/7", -1, 1, [](double x, double y) { return x * 3 * 0.1 - y / 3 / 7; }},
+        {"-(1e308*10)*1e-300*x + 2", 1, 2,
+         [](double x, double) { return -(1e308 * 10) * 1e-300 * x + 2; }},  // -inf as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        FunctionSurface s;
+        std::string why;
+        const bool drawn =
+            EvaluateFunctionSurface(c.expression, c.xLow, c.xHigh, 1, 2, 5, 3, &s, &why);
+        std::int64_t finite = 0;
+        for (std::size_t i = 0; i < s.xs.size(); ++i) {
+            for (std::size_t j = 0; j < s.ys.size(); ++j) {
+                const double expected = c.value(s.xs[i], s.ys[j]);
+                finite += std::isfinite(expected) ? 1 : 0;
+                EXPECT_EQ(std::memcmp(&s.z[i * s.ys.size() + j], &expected, sizeof expected), 0)
+                    << s.z[i * s.ys.size() + j] << " at " << s.xs[i] << ", " << s.ys[j]
+                    << " instead of " << expected;
+            }
+        }
+        EXPECT_EQ(drawn, finite > 0) << why;
+        EXPECT_EQ(s.finite, finite);
+    }
+}
+
+// Values and ranges near the ends of the double range are drawn in units of
+// a power of two per axis: the exponent is 0 for ordinary numbers, otherwise
+// the largest number's; the box in those units is finite, holds every drawn
+// value, and its largest bound lies from 1 to 2 in size.
+TEST(EvaluateFunctionSurface, DrawsExtremeNumbersInUnitsOfAPowerOfTwo) {
+    struct Case {
+        const char* expression;
+        double xLow, xHigh;
+        int xExponent, zExponent;
+    };
+    const Case cases[] = {
+        {"x*y", -2, 2, 0, 0},
+        {"x*1e120", -2, 2, 0, 0},                 // within 2^400
+        {"x*1e308", -1, 1, 0, 1023},              // a range wider than the doubles
+        {"x", -1e308, 1e307, 1023, 1023},         // the grid's range too
+        {"(x*1e200)*1e200", 0, 1e-300, -997, 0},  // a range narrower than 2^-400
+        {"x*1e-310", -1, 1, 0, -1030},            // subnormal values
+        {"1.7e308", -1, 1, 0, 1024},              // the constant's box reaches past
+        {"-1.7e308 + 0*x", -1, 1, 0, 1024},       // the largest double
+        {"x*1e-150", -1, 1, 0, -499},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        FunctionSurface s;
+        std::string why;
+        ASSERT_TRUE(EvaluateFunctionSurface(c.expression, c.xLow, c.xHigh, -5, 5, 5, 5, &s, &why))
+            << why;
+        EXPECT_EQ(s.xExponent, c.xExponent);
+        EXPECT_EQ(s.yExponent, 0);
+        EXPECT_EQ(s.zExponent, c.zExponent);
+        ASSERT_TRUE(std::isfinite(s.zLow) && std::isfinite(s.zHigh));
+        EXPECT_LT(s.zLow, s.zHigh);
+        for (double z : s.z) {
+            const double drawn = std::ldexp(z, -s.zExponent);
+            EXPECT_TRUE(drawn >= s.zLow && drawn <= s.zHigh) << z;
+        }
+        if (c.zExponent != 0) {
+            const double largest = std::max(std::fabs(s.zLow), std::fabs(s.zHigh));
+            EXPECT_TRUE(largest >= 1 && largest < 2) << largest;
+        }
+        const std::vector<double> xs = DrawnGridValues(s.xs, s.xExponent);
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_EQ(xs[i], std::ldexp(s.xs[i], -s.xExponent));
+            if (i > 0) {
+                EXPECT_LT(xs[i - 1], xs[i]);
+            }
+        }
+    }
+}
+
 TEST(EvaluateFunctionSurface, RefusesWhenNoCellCanBeDrawn) {
     struct Case {
         const char* expression;
         const char* says;
     };
-    for (const Case& c : {Case{"log(x-5)", "not finite at any point"},
-                          Case{"sqrt(-1)", "not finite at any point"},
-                          Case{"(x==0 || y==0) ? 1 : 0/0", "a corner of every cell"},
-                          Case{"x*8e307", "range of double"}}) {
+    for (const Case& c :
+         {Case{"log(x-5)", "not finite at any point"}, Case{"sqrt(-1)", "not finite at any point"},
+          Case{"(x==0 || y==0) ? 1 : 0/0", "a corner of every cell"},
+          Case{"x*(1e200*1e200)", "not finite at any point"}}) {
         SCOPED_TRACE(c.expression);
         FunctionSurface s;
         std::string why;

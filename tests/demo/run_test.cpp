@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/frame.h"
+#include "plot/testing.h"
 
 #ifndef KOV_BANNER
 #    error "KOV_BANNER (tests/demo/banner.txt) is set by the build"
@@ -104,6 +105,45 @@ TEST(MandelbrotSurfaceBounds, HoldEveryPointOfTheSurface) {
             ASSERT_LE(z, b.high.z) << x;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a timer the run stops before drawing: the no-argument run says so
+// on standard output, a command line on standard error under its name.
+TEST(RenderSurfplotPicture, TimerFailureIsSaidWhereTheRunSpeaks) {
+    struct Case {
+        bool commandLine;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {false, "kovQelplot: Cannot open timer device.\n", ""},
+        {true, "", "surfplot: Cannot open timer device.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine ? "command line" : "no arguments");
+        plot_testing::reset_all();
+        plot_testing::set_timer_clock(0.0, 0.0);  // no counter
+        SurfplotRequest request;
+        request.width = kSmallestWidth;
+        request.height = kSmallestHeight;
+        request.report = false;
+        request.commandLine = c.commandLine;
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) * request.height *
+                                          3);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int rendered = RenderSurfplotPicture(request, pixels.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rendered, 0);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err, c.err);
+    }
+    plot_testing::reset_all();
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ if(STAGE STREQUAL "Install")
         ${INCLUDEDIR}/kovtools/plot/file.h
         ${INCLUDEDIR}/kovtools/plot/lines.h
         ${INCLUDEDIR}/kovtools/plot/memory.h
+        ${INCLUDEDIR}/kovtools/plot/messages.h
         ${INCLUDEDIR}/kovtools/plot/png.h
         ${INCLUDEDIR}/kovtools/plot/polygons.h
         ${INCLUDEDIR}/kovtools/plot/surface.h

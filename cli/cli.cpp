@@ -14,7 +14,7 @@ void cli_setup(CLI::App& app, const std::string& program, const std::string& exa
     app.footer("Example:\n  " + example);
 }
 
-int cli_parse(CLI::App& app, int argc, char** argv) {
+int cli_parse(CLI::App& app, int argc, char** argv, std::FILE* out, std::FILE* err) {
     // An empty argument names no option, value or file any program here
     // takes, and the parser loops without end on one followed by an unknown
     // option where the options form a group: it is refused before parsing.
@@ -24,27 +24,27 @@ int cli_parse(CLI::App& app, int argc, char** argv) {
         const CLI::Option* option =
             i > 1 && argv[i - 1][0] == '-' ? app.get_option_no_throw(argv[i - 1]) : nullptr;
         if (option != nullptr && option->get_items_expected_max() > 0) {
-            std::fprintf(stderr, "%s: %s: the value is empty\n", app.get_name().c_str(), argv[i - 1]);
+            std::fprintf(err, "%s: %s: the value is empty\n", app.get_name().c_str(), argv[i - 1]);
         } else {
-            std::fprintf(stderr, "%s: argument %d is empty\n", app.get_name().c_str(), i);
+            std::fprintf(err, "%s: argument %d is empty\n", app.get_name().c_str(), i);
         }
-        std::fputs("Run with --help for more information.\n", stderr);
+        std::fputs("Run with --help for more information.\n", err);
         return CLI_USAGE;
     }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
+        std::fputs(app.help().c_str(), out);
         return CLI_SUCCESS;
     } catch (const CLI::CallForAllHelp&) {
-        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), out);
         return CLI_SUCCESS;
     } catch (const CLI::CallForVersion&) {
-        std::printf("%s\n", app.version().c_str());
+        std::fprintf(out, "%s\n", app.version().c_str());
         return CLI_SUCCESS;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n",
-                     app.get_name().c_str(), e.what());
+        std::fprintf(err, "%s: %s\nRun with --help for more information.\n", app.get_name().c_str(),
+                     e.what());
         return CLI_USAGE;
     }
     return CLI_CONTINUE;

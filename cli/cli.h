@@ -25,12 +25,14 @@ constexpr int CLI_FAILED = 1;     // a refused or failed computation
 constexpr int CLI_USAGE = 2;      // a command line that cannot be taken
 
 // Parses the arguments. Returns CLI_CONTINUE when the program is to go on;
-// CLI_SUCCESS after printing the help or the version on standard output;
-// CLI_USAGE after printing the reason and a hint on standard error (nothing
-// on standard output) for an unknown option, a malformed or missing value,
-// or an empty argument ("<program>: --option: the value is empty" when it is
-// an option's value, otherwise "<program>: argument N is empty").
-int cli_parse(CLI::App& app, int argc, char** argv);
+// CLI_SUCCESS after printing the help or the version on out; CLI_USAGE after
+// printing the reason and a hint on err (nothing on out) for an unknown
+// option, a malformed or missing value, or an empty argument
+// ("<program>: --option: the value is empty" when it is an option's value,
+// otherwise "<program>: argument N is empty"). The option library's help and
+// error text is formatted here and written to out and err; the library
+// prints nothing itself.
+int cli_parse(CLI::App& app, int argc, char** argv, std::FILE* out, std::FILE* err);
 
 // A check for number options: the value must be finite (CLI11 reads "nan" and
 // "inf" as numbers).

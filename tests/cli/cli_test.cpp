@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_stream.h"
+
 namespace {
 
 // Runs fn with a memory stream and returns what it wrote there.
@@ -22,8 +24,8 @@ std::string written(Fn fn) {
     return result;
 }
 
-// A command line with one number option, parsed; returns the status and
-// leaves what went to standard output and standard error in out and err.
+// A command line with one number option, parsed with streams of its own;
+// returns the status and leaves what went to them in out and err.
 struct Parsed {
     int status = 0;
     double value = -1.0;
@@ -40,11 +42,11 @@ Parsed parse(std::vector<std::string> args) {
     std::string name = "tool";
     argv.push_back(name.data());
     for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    p.status = cli_parse(app, static_cast<int>(argv.size()), argv.data());
-    p.out = testing::internal::GetCapturedStdout();
-    p.err = testing::internal::GetCapturedStderr();
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    p.status = cli_parse(app, static_cast<int>(argv.size()), argv.data(), out.get(), err.get());
+    p.out = out.text();
+    p.err = err.text();
     return p;
 }
 

@@ -100,6 +100,91 @@ TEST(CliParse, EndsWithTheConventionalStatuses) {
               "tool: argument 2 is empty\nRun with --help for more information.\n");
 }
 
+// The options of a program with long and short names and a group, as the
+// programs declare them.
+struct Program {
+    CLI::App app{"Test program."};
+    std::string size;
+    std::string file;
+    int digits = 0;
+    bool quiet = false;
+    std::vector<std::string> pressures;
+    std::string range;
+
+    Program() {
+        cli_setup(app, "tool", "tool --size 2x2 FILE");
+        app.add_option("FILE", file, "A file");
+        app.add_option("--size", size, "A size");
+        app.add_option("--digits", digits, "Digits");
+        app.add_flag("-q,--quiet", quiet, "Quiet");
+        CLI::Option_group* lookups = app.add_option_group("Lookups", "One of these");
+        lookups->add_option("-p,--pressure", pressures, "Pressures");
+        lookups->add_option("--pressure-range", range, "A range");
+    }
+};
+
+// An unknown option is named first, whatever else the command line holds,
+// with the nearest known option when one is near.
+TEST(CliParse, NamesAnUnknownOptionAndTheNearestKnownOne) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // the first line on err
+    };
+    const Case kCases[] = {
+        {{"--sise", "800x600"}, "tool: --sise: no such option (did you mean --size?)"},
+        {{"--siez", "800x600"}, "tool: --siez: no such option (did you mean --size?)"},
+        {{"--Size=800x600"}, "tool: --Size: no such option (did you mean --size?)"},
+        {{"-d", "6", "ok.txt"}, "tool: -d: no such option (did you mean --digits?)"},
+        {{"ok.txt", "--digts", "6"}, "tool: --digts: no such option (did you mean --digits?)"},
+        {{"--qiuet", "ok.txt"}, "tool: --qiuet: no such option (did you mean --quiet?)"},
+        {{"--presure", "1", "ok.txt"},
+         "tool: --presure: no such option (did you mean --pressure?)"},
+        {{"--pressure-rnge", "1:2:1"},
+         "tool: --pressure-rnge: no such option (did you mean --pressure-range?)"},
+        {{"--pres", "1"}, "tool: --pres: no such option"},  // begins two, near none
+        {{"-x", "ok.txt"}, "tool: -x: no such option"},
+        {{"--colour", "red", "ok.txt"}, "tool: --colour: no such option"},
+        {{"ok.txt", "--size", "2x2", "-z"}, "tool: -z: no such option"},
+        {{"ok.txt", "other.txt"}, "tool: The following argument was not expected: other.txt"},
+        {{"-", "-5"}, "tool: The following argument was not expected: -5"},
+    };
+    for (const Case& c : kCases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Program program;
+        std::vector<std::string> words = {"tool"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        test_support::MemoryStream out;
+        test_support::MemoryStream err;
+        EXPECT_EQ(cli_parse(program.app, static_cast<int>(argv.size()), argv.data(), out.get(),
+                            err.get()),
+                  CLI_USAGE);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), std::string(c.says) + "\nRun with --help for more information.\n");
+    }
+}
+
+// Help and version that cannot be written end with status 1 and say so.
+TEST(CliParse, HelpOrVersionThatCannotBeWrittenFails) {
+    for (const char* flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        Program program;
+        std::string name = "tool";
+        std::string option = flag;
+        char* argv[] = {name.data(), option.data(), nullptr};
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        test_support::MemoryStream err;
+        EXPECT_EQ(cli_parse(program.app, 2, argv, full, err.get()), CLI_FAILED);
+        std::fclose(full);
+        const std::string what = std::string(flag) == "--help" ? "help" : "version";
+        EXPECT_EQ(err.text(), "tool: cannot write the " + what + ": No space left on device\n");
+    }
+}
+
 TEST(CliParseNumbers, TakeTheWholeTextOrNothing) {
     struct DoubleCase {
         const char* text;

@@ -7,11 +7,46 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 const char* cli_version() { return KOV_VERSION; }
 
+namespace {
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The option library's help, with an option group shown as a list of its
+// own under the group's name and description ("Lookups (one of these: ...):"),
+// as the program's own options are: without the library's notes on the group ("[Option Group:
+// ...]",
+// "[At most 1 of the following options are allowed]", "Options:"), which
+// the program's description of the group already says in its words.
+class GroupFormatter : public CLI::Formatter {
+   public:
+    std::string make_expanded(const CLI::App* group) const override {
+        std::string description = group->get_description();
+        if (description.size() > 1 && std::isupper(static_cast<unsigned char>(description[0])) &&
+            std::islower(static_cast<unsigned char>(description[1]))) {
+            description[0] = lower(description[0]);  // a sentence's start, not a name
+        }
+        std::string text = "\n" + group->get_group();
+        if (!description.empty()) text += " (" + description + ")";
+        text += ":\n";
+        for (const CLI::Option* option : group->get_options([group](const CLI::Option* o) {
+                 return o->nonpositional() && o != group->get_help_ptr() &&
+                        o != group->get_help_all_ptr();
+             })) {
+            text += make_option(option, false);
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
 void cli_setup(CLI::App& app, const std::string& program, const std::string& example) {
+    app.formatter(std::make_shared<GroupFormatter>());
     app.name(program);
     app.set_version_flag("--version", program + " " + cli_version(), "Print the version and exit");
     app.footer("Example:\n  " + example);
@@ -33,8 +68,6 @@ int print_asked(const CLI::App& app, const std::string& text, const char* what, 
                  error != 0 ? std::strerror(error) : "write error");
     return CLI_FAILED;
 }
-
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // The optimal string alignment distance: the fewest letters exchanged,
 // added, left out or swapped with their neighbour that turn a into b,

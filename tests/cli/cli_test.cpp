@@ -118,6 +118,7 @@ struct Program {
         app.add_option("--digits", digits, "Digits");
         app.add_flag("-q,--quiet", quiet, "Quiet");
         CLI::Option_group* lookups = app.add_option_group("Lookups", "One of these");
+        lookups->require_option(0, 1);
         lookups->add_option("-p,--pressure", pressures, "Pressures");
         lookups->add_option("--pressure-range", range, "A range");
     }
@@ -165,6 +166,26 @@ TEST(CliParse, NamesAnUnknownOptionAndTheNearestKnownOne) {
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(err.text(), std::string(c.says) + "\nRun with --help for more information.\n");
     }
+}
+
+// An option group is a list of its own under its name and description,
+// without the option library's notes on it.
+TEST(CliParse, HelpShowsAnOptionGroupAsAListOfItsOwn) {
+    Program program;
+    std::string name = "tool";
+    std::string option = "--help";
+    char* argv[] = {name.data(), option.data(), nullptr};
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    EXPECT_EQ(cli_parse(program.app, 2, argv, out.get(), err.get()), CLI_SUCCESS);
+    const std::string help = out.text();
+    EXPECT_NE(help.find("\nLookups (one of these):\n  -p,--pressure TEXT ..."), std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("--pressure-range"), help.rfind("--pressure-range")) << help;
+    EXPECT_EQ(help.find("Option Group"), std::string::npos) << help;
+    EXPECT_EQ(help.find("At most"), std::string::npos) << help;
+    EXPECT_EQ(help.find("-h,--help"), help.rfind("-h,--help")) << help;
+    EXPECT_EQ(err.text(), "");
 }
 
 // Help and version that cannot be written end with status 1 and say so.

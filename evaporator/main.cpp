@@ -7,6 +7,6 @@
 // the command line or, without arguments, in the dialogue at the console.
 int main(int argc, char** argv) {
     if (argc > 1) return evapdesign_command(argc, argv, stdout, stderr);
-    Console io{stdin, stdout};
+    Console io{stdin, stdout, stderr};
     return evapdesign_dialogue(io);
 }

@@ -7,6 +7,6 @@
 // console; with arguments, the command line that solves a system in a file.
 int main(int argc, char** argv) {
     if (argc > 1) return linsolve_command(argc, argv, stdin, stdout, stderr);
-    Console io{stdin, stdout};
+    Console io{stdin, stdout, stderr};
     return linsolve_dialogue(io);
 }

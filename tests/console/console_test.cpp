@@ -673,7 +673,7 @@ TEST(ConsoleHintScope, JudgesTheFirstLineWhenItIsReadAndOnlyThen) {
         const char* input;
         const char* judged;  // the line handed to the check ("" for none)
         const char* said;
-        int value;           // the first whole number read
+        int value;  // the first whole number read (0: none)
     };
     const Case kCases[] = {
         {"\n  \n7 8\nkey = 1\n", "7 8\n", "", 7},
@@ -699,7 +699,9 @@ TEST(ConsoleHintScope, JudgesTheFirstLineWhenItIsReadAndOnlyThen) {
             EXPECT_EQ(std::ftell(s.in), 0);  // nothing read ahead of the dialogue
             EXPECT_EQ(gJudgements, 0);
             console_read_int(io, kPrompt, &value);
-            console_read_int(io, kPrompt, &value);
+            EXPECT_EQ(value, c.value);
+            int second = 0;
+            console_read_int(io, kPrompt, &second);
         }
         EXPECT_EQ(io.in, s.in);
         std::fclose(err);

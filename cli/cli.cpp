@@ -144,7 +144,8 @@ std::string cli_nearest_option(const CLI::App& app, const std::string& typed) {
     int begunCount = 0;
     for (const std::string& name : names) {
         if (name.rfind("--", 0) == 0 && name.size() > bare.size() + 2 &&
-            edit_distance(name.substr(2, bare.size()), bare) == 0) {
+            std::equal(bare.begin(), bare.end(), name.begin() + 2,
+                       [](char a, char b) { return lower(a) == lower(b); })) {
             begun = name;
             ++begunCount;
         }
@@ -154,7 +155,13 @@ std::string cli_nearest_option(const CLI::App& app, const std::string& typed) {
     std::string nearest;
     std::size_t best = allowed + 1;
     for (const std::string& name : names) {
-        const std::size_t distance = edit_distance(bare, name.substr(name.find_first_not_of('-')));
+        const std::string_view candidate =
+            std::string_view(name).substr(name.find_first_not_of('-'));
+        // The distance is at least the difference in length: a name that
+        // much longer or shorter is not measured.
+        const std::size_t longer = std::max(bare.size(), candidate.size());
+        if (longer - std::min(bare.size(), candidate.size()) > allowed) continue;
+        const std::size_t distance = edit_distance(bare, candidate);
         if (distance < best && distance < bare.size()) {
             best = distance;
             nearest = name;

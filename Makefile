@@ -6,7 +6,8 @@
 # build/ (presets default and ci) and build-asan/ (sanitize, ci-sanitize).
 #   make install PREFIX=/usr/local   the programs, their man pages and the font into PREFIX,
 #                                    with the libraries' package (headers, archives, CMake and
-#                                    pkg-config files; see examples/README.md)
+#                                    pkg-config files; see examples/README.md); help2man, which
+#                                    makes the man pages, is installed first with the packages
 #   make test PRESET=ci              what CI runs: warnings are errors
 
 PRESET          ?= default
@@ -37,7 +38,7 @@ test-sanitize:
 	ctest --preset $(SANITIZE_PRESET) -j $(JOBS)
 
 install:
-	@tools/install-deps.sh demo
+	@tools/install-deps.sh install
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS) --target programs
 	cmake --install build --prefix $(PREFIX)

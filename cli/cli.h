@@ -25,12 +25,25 @@ constexpr int CLI_FAILED = 1;     // a refused or failed computation
 constexpr int CLI_USAGE = 2;      // a command line that cannot be taken
 
 // Parses the arguments. Returns CLI_CONTINUE when the program is to go on;
-// CLI_SUCCESS after printing the help or the version on standard output;
-// CLI_USAGE after printing the reason and a hint on standard error (nothing
-// on standard output) for an unknown option, a malformed or missing value,
-// or an empty argument ("<program>: --option: the value is empty" when it is
-// an option's value, otherwise "<program>: argument N is empty").
-int cli_parse(CLI::App& app, int argc, char** argv);
+// CLI_SUCCESS after printing the help or the version on out; CLI_FAILED when
+// out does not take the help or the version (the reason on err); CLI_USAGE
+// after printing the reason and a hint on err (nothing on out) for an unknown
+// option, a malformed or missing value, or an empty argument
+// ("<program>: --option: the value is empty" when it is an option's value,
+// otherwise "<program>: argument N is empty"). An unknown option is named
+// before anything else that is wrong, with the nearest option the program
+// knows when one is near: "<program>: --sise: no such option (did you mean
+// --size?)". The option library's help and error text is formatted here and
+// written to out and err; the library prints nothing itself.
+int cli_parse(CLI::App& app, int argc, char** argv, std::FILE* out, std::FILE* err);
+
+// The option of app nearest to the unknown option name as typed ("--sise",
+// "-d"), or an empty string when none is near: the long option that name
+// begins (one only), otherwise the long or short option within a small edit
+// distance of it (letters exchanged, added, left out or swapped; at most 1
+// for names of up to 4 letters, 2 for longer ones). Names compare without
+// their dashes.
+std::string cli_nearest_option(const CLI::App& app, const std::string& typed);
 
 // A check for number options: the value must be finite (CLI11 reads "nan" and
 // "inf" as numbers).

@@ -13,6 +13,9 @@
 #   folder is the source tree in the build and <prefix>/include once
 #   installed, and kovtools::<target> names it in the tree as it does for a
 #   consumer of the package.
+#   The target requires C++20 of whoever compiles against it (its headers use
+#   std::span and other C++20 library parts), so a consumer at the
+#   compiler's default standard is raised to it.
 # kov_install_pkgconfig(<target> DESCRIPTION <text> [REQUIRES_PRIVATE <pkgs...>]
 #                       [LIBS_PRIVATE <flags...>])
 #   Installs lib/pkgconfig/kovtools-<target>.pc for the installed library.
@@ -32,6 +35,7 @@ function(kov_install_library target)
     endif()
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
                                                 $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    target_compile_features(${target} PUBLIC cxx_std_20)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME} EXPORT_NAME ${target})
     add_library(kovtools::${target} ALIAS ${target})
     install(TARGETS ${target} EXPORT ${ARG_EXPORT}

@@ -5,11 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -336,4 +338,63 @@ int console_read_int(Console& io, const char* prompt, int* value) {
 
 int console_read_double(Console& io, const char* prompt, double* value) {
     return read_number(io.in, io.out, prompt, "%lf", value);
+}
+
+namespace {
+
+bool holds_more_than_blanks(const std::string& line) {
+    for (char c : line) {
+        if (!std::isspace(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+// The watched stream's reads: the next line of the source (up to
+// CONSOLE_HINT_LINE bytes, so an input without line ends never piles up),
+// then as much of it as asked for. A line at a time, as a terminal gives
+// them: a pipe is read no further than the dialogue's answers need.
+ssize_t read_watched(void* cookie, char* buffer, std::size_t size) {
+    auto* watch = static_cast<ConsoleHintScope::Watch*>(cookie);
+    if (watch->served == watch->line.size()) {
+        watch->line.clear();
+        watch->served = 0;
+        int c;
+        while (watch->line.size() < CONSOLE_HINT_LINE && (c = std::getc(watch->source)) != EOF) {
+            watch->line.push_back(static_cast<char>(c));
+            if (c == '\n') break;
+        }
+        if (!watch->judged && holds_more_than_blanks(watch->line)) {
+            watch->judged = true;
+            if (watch->hint.looks_like_file(watch->line)) {
+                std::fputs(watch->hint.message, watch->err);
+                std::fflush(watch->err);
+            }
+        }
+    }
+    const std::size_t count = std::min(size, watch->line.size() - watch->served);
+    std::memcpy(buffer, watch->line.data() + watch->served, count);
+    watch->served += count;
+    return static_cast<ssize_t>(count);
+}
+
+}  // namespace
+
+ConsoleHintScope::ConsoleHintScope(Console& io, const ConsoleFileHint& hint)
+    : io_(io), source_(io.in) {
+    if (io.err == nullptr || hint.looks_like_file == nullptr || hint.message == nullptr ||
+        is_terminal(io.in)) {
+        return;
+    }
+    watch_.source = io.in;
+    watch_.err = io.err;
+    watch_.hint = hint;
+    cookie_io_functions_t functions{};
+    functions.read = read_watched;
+    watched_ = fopencookie(&watch_, "r", functions);
+    if (watched_ != nullptr) io.in = watched_;  // unwatched when it cannot be opened
+}
+
+ConsoleHintScope::~ConsoleHintScope() {
+    io_.in = source_;
+    if (watched_ != nullptr) std::fclose(watched_);
 }

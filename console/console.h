@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 // The console layer shared by the three dialogue programs: clearing the
 // screen, the single-key read without echo, the pause, and the number reads,
@@ -12,10 +15,12 @@
 // writes control codes.
 
 // The streams a dialogue talks on; the program passes the standard ones.
-// The streams stay the caller's: nothing here closes them.
+// The streams stay the caller's: nothing here closes them. err takes what is
+// said beside the dialogue (ConsoleFileHint); nothing is said when it is null.
 struct Console {
     std::FILE* in = stdin;
     std::FILE* out = stdout;
+    std::FILE* err = nullptr;
 };
 
 // Returned by console_read_key at the end of input, and for Ctrl-D (the
@@ -73,3 +78,48 @@ void console_pause(Console& io);
 // range reads as INT_MAX or INT_MIN.
 int console_read_int(Console& io, const char* prompt, int* value);
 int console_read_double(Console& io, const char* prompt, double* value);
+
+// A hint for input that is a file meant for the program's command line, fed
+// to the dialogue instead ("evapdesign < textbook.case"): looks_like_file
+// judges the first line of input that holds more than white space (at most
+// CONSOLE_HINT_LINE bytes of it); message is what io.err is told then, one
+// line with its line end.
+struct ConsoleFileHint {
+    bool (*looks_like_file)(std::string_view line) = nullptr;
+    const char* message = nullptr;
+};
+constexpr std::size_t CONSOLE_HINT_LINE = 4096;  // bytes
+
+// While it lives, a dialogue's input is watched for a file given by mistake:
+// when io.in is not a terminal and io.err is set, io.in is replaced by a
+// stream that reads the same bytes from it, a line (or CONSOLE_HINT_LINE
+// bytes) at a time, and hands the first line that holds more than white
+// space to hint.looks_like_file when the dialogue first reads from it (never
+// sooner, so a script that answers prompts as they come is served as
+// before). When the line looks like a file, hint.message goes to io.err,
+// once. What the dialogue reads and prints is unchanged. The destructor puts
+// the caller's io.in back; what was read ahead of the dialogue is dropped.
+class ConsoleHintScope {
+   public:
+    ConsoleHintScope(Console& io, const ConsoleFileHint& hint);
+    ~ConsoleHintScope();
+    ConsoleHintScope(const ConsoleHintScope&) = delete;
+    ConsoleHintScope& operator=(const ConsoleHintScope&) = delete;
+
+    // The watch on the caller's input: its stream, the hint, the line read
+    // ahead of the dialogue and how much of it the dialogue has had.
+    struct Watch {
+        std::FILE* source = nullptr;
+        std::FILE* err = nullptr;
+        ConsoleFileHint hint;
+        std::string line;
+        std::size_t served = 0;
+        bool judged = false;
+    };
+
+   private:
+    Console& io_;
+    std::FILE* source_;
+    Watch watch_;
+    std::FILE* watched_ = nullptr;
+};

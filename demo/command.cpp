@@ -233,15 +233,16 @@ bool ends_with(const std::string& text, std::string_view ending) {
     return true;
 }
 
-int refuse(const std::string& reason) {
-    std::fprintf(stderr, "surfplot: %s\nRun with --help for more information.\n", reason.c_str());
+int refuse(std::FILE* err, const std::string& reason) {
+    std::fprintf(err, "surfplot: %s\nRun with --help for more information.\n", reason.c_str());
     return CLI_USAGE;
 }
 
 // The picture's name and format from --output and --format, either of which
 // may be missing. Returns CLI_CONTINUE, or CLI_USAGE when they disagree or the
-// name gives no format and --format is not there.
-int settle_picture(const std::string& output, const std::string& format, SurfplotRequest* request) {
+// name gives no format and --format is not there (the reason on err).
+int settle_picture(const std::string& output, const std::string& format, SurfplotRequest* request,
+                   std::FILE* err) {
     const PictureFormat asked = format == "png" ? PictureFormat::kPng : PictureFormat::kBmp;
     if (output.empty()) {
         request->format = asked;
@@ -250,8 +251,8 @@ int settle_picture(const std::string& output, const std::string& format, Surfplo
     const bool png = ends_with(output, ".png");
     if (!png && !ends_with(output, ".bmp")) {
         if (format.empty()) {
-            return refuse("--output: cannot tell the format of '" + output +
-                          "': end its name in .bmp or .png, or give --format");
+            return refuse(err, "--output: cannot tell the format of '" + output +
+                                   "': end its name in .bmp or .png, or give --format");
         }
         request->name = output;  // the format's ending is added
         request->format = asked;
@@ -259,11 +260,11 @@ int settle_picture(const std::string& output, const std::string& format, Surfplo
     }
     const PictureFormat named = png ? PictureFormat::kPng : PictureFormat::kBmp;
     if (!format.empty() && named != asked) {
-        return refuse("--output '" + output + "' is not a " + format + " name");
+        return refuse(err, "--output '" + output + "' is not a " + format + " name");
     }
     const std::string name = output.substr(0, output.size() - 4);
     if (name.empty() || name.back() == '/') {
-        return refuse("--output: '" + output + "' has no name before its ending");
+        return refuse(err, "--output: '" + output + "' has no name before its ending");
     }
     request->name = name;
     request->ending = output.substr(name.size());  // the file keeps the name as given
@@ -286,13 +287,13 @@ std::string check_distinct(const char* axis, double low, double high, int points
 
 // The function's part of the request: the expression parsed, the ranges
 // read, the grid from --grid, --step or the picture's size. Returns
-// CLI_CONTINUE, or CLI_USAGE with the reason printed.
+// CLI_CONTINUE, or CLI_USAGE with the reason printed on err.
 int settle_function(const std::string& function, const std::string& xRange,
                     const std::string& yRange, const std::string& grid, double step,
-                    SurfplotRequest* request) {
+                    SurfplotRequest* request, std::FILE* err) {
     ExpressionFault fault;
     if (!CheckFunction(function, &fault)) {
-        return refuse("--function: " + DescribeFault(function, fault));
+        return refuse(err, "--function: " + DescribeFault(function, fault));
     }
     request->function = function;
     if (!xRange.empty()) read_range(xRange, &request->xLow, &request->xHigh);
@@ -304,8 +305,8 @@ int settle_function(const std::string& function, const std::string& xRange,
         request->yPoints = StepGridPoints(request->yLow, request->yHigh, step);
         const char* axis = request->xPoints == 0 ? "x" : "y";
         if (request->xPoints == 0 || request->yPoints == 0) {
-            return refuse("--step: " + cli_format("%g", step) + " gives more than " +
-                          std::to_string(kLargestGridPoints) + " points along " + axis);
+            return refuse(err, "--step: " + cli_format("%g", step) + " gives more than " +
+                                   std::to_string(kLargestGridPoints) + " points along " + axis);
         }
     } else {
         request->xPoints = DefaultGridPoints(request->width, request->height);
@@ -314,14 +315,15 @@ int settle_function(const std::string& function, const std::string& xRange,
     for (const std::string& why :
          {check_distinct("x", request->xLow, request->xHigh, request->xPoints),
           check_distinct("y", request->yLow, request->yHigh, request->yPoints)}) {
-        if (!why.empty()) return refuse(why);
+        if (!why.empty()) return refuse(err, why);
     }
     return CLI_CONTINUE;
 }
 
 }  // namespace
 
-int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request) {
+int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::FILE* out,
+                         std::FILE* err) {
     CLI::App app{kDescription};
     cli_setup(app, "surfplot", "surfplot --size 1920x1080 --fit -o mandelbrot.png");
     app.footer(std::string(kNotes) + "\n" + app.get_footer());
@@ -376,25 +378,25 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request) {
         ->needs(functionOption)
         ->excludes(gridOption);
 
-    const int status = cli_parse(app, argc, argv);
+    const int status = cli_parse(app, argc, argv, out, err);
     if (status != CLI_CONTINUE) return status;
     if (!size.empty()) read_size(size, &request->width, &request->height);
     request->report = request->report && !noReport;
     request->quiet = request->quiet || quiet;
     if (functionOption->count() > 0) {
-        const int settled = settle_function(function, xRange, yRange, grid, step, request);
+        const int settled = settle_function(function, xRange, yRange, grid, step, request, err);
         if (settled != CLI_CONTINUE) return settled;
         if (output.empty()) request->name = kFunctionPictureName;
     }
-    return settle_picture(output, format, request);
+    return settle_picture(output, format, request, err);
 }
 
-int SurfplotCommand(int argc, char** argv) {
+int SurfplotCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     SurfplotRequest request;
     request.commandLine = true;
-    const int status = ParseSurfplotOptions(argc, argv, &request);
+    const int status = ParseSurfplotOptions(argc, argv, &request, out, err);
     if (status != CLI_CONTINUE) return status;
     // The plotting component's messages, too, under the program's name.
-    kovMessages_SetRoute(MessageRoute{stderr, "surfplot: ", 1});
+    kovMessages_SetRoute(MessageRoute{err, "surfplot: ", 1});
     return RunSurfplot(request);
 }

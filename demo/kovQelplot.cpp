@@ -4,10 +4,12 @@
 // 6000 x 4800 BMP in the working directory; with arguments the command line
 // says what to draw and where (demo/command.h).
 
+#include <cstdio>
+
 #include "demo/command.h"
 #include "demo/run.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) return SurfplotCommand(argc, argv);
+    if (argc > 1) return SurfplotCommand(argc, argv, stdout, stderr);
     return RunSurfplot(SurfplotRequest{});
 }

@@ -527,27 +527,28 @@ void print_csv_report(std::FILE* out, const Options& o, const EvapCase& c, const
 }
 
 // The report in memory, then written whole or not at all, flushed to the
-// disk; "-" writes it to standard output after the design.
-int write_report(const Options& o, const EvapCase& c, const Run& run) {
+// disk; "-" writes it to out after the design. A failure is told on err.
+int write_report(const Options& o, const EvapCase& c, const Run& run, std::FILE* out,
+                 std::FILE* err) {
     char* text = nullptr;
     std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    if (out == nullptr) {
-        std::fprintf(stderr, "%s: cannot write the report '%s': %s\n", PROGRAM,
-                     o.reportPath.c_str(), std::strerror(errno));
+    std::FILE* memory = open_memstream(&text, &size);
+    if (memory == nullptr) {
+        std::fprintf(err, "%s: cannot write the report '%s': %s\n", PROGRAM, o.reportPath.c_str(),
+                     std::strerror(errno));
         return CLI_FAILED;
     }
     if (o.csv) {
-        print_csv_report(out, o, c, run);
+        print_csv_report(memory, o, c, run);
     } else {
-        print_markdown_report(out, o, c, run);
+        print_markdown_report(memory, o, c, run);
     }
-    const bool written = std::fclose(out) == 0;
+    const bool written = std::fclose(memory) == 0;
     std::string reason;
     if (!written) {
         reason = "cannot write '" + o.reportPath + "': out of memory";
     } else if (o.reportPath == STANDARD_OUTPUT) {
-        if (std::fwrite(text, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+        if (std::fwrite(text, 1, size, out) != size || std::fflush(out) != 0) {
             reason = std::string("cannot write to standard output: ") + std::strerror(errno);
         }
     } else if (kovReplace_Open(o.reportPath.c_str(), REPORT_PREFIX, kovReplace_Synced) != 0) {
@@ -560,7 +561,7 @@ int write_report(const Options& o, const EvapCase& c, const Run& run) {
     }
     std::free(text);
     if (reason.empty()) return CLI_SUCCESS;
-    std::fprintf(stderr, "%s: report: %s\n", PROGRAM, reason.c_str());
+    std::fprintf(err, "%s: report: %s\n", PROGRAM, reason.c_str());
     return CLI_FAILED;
 }
 
@@ -604,7 +605,7 @@ bool same_regular_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int evapdesign_command(int argc, char** argv) {
+int evapdesign_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
     Options o;
     CLI::App app{DESCRIPTION};
     cli_setup(app, PROGRAM, EXAMPLE);
@@ -637,17 +638,17 @@ int evapdesign_command(int argc, char** argv) {
                  "section,pass,effect,quantity,value,unit")
         ->needs(report);
 
-    const int parsed = cli_parse(app, argc, argv);
+    const int parsed = cli_parse(app, argc, argv, out, err);
     if (parsed != CLI_CONTINUE) return parsed;
 
     std::string text;
     std::string reason;
     if (!read_case_file(o.casePath, &text, &reason)) {
-        std::fprintf(stderr, "%s: %s\n", PROGRAM, reason.c_str());
+        std::fprintf(err, "%s: %s\n", PROGRAM, reason.c_str());
         return CLI_FAILED;
     }
     if (!o.reportPath.empty() && same_regular_file(o.casePath, o.reportPath)) {
-        std::fprintf(stderr, "%s: the report '%s' would replace the case file\n", PROGRAM,
+        std::fprintf(err, "%s: the report '%s' would replace the case file\n", PROGRAM,
                      o.reportPath.c_str());
         return CLI_FAILED;
     }
@@ -655,11 +656,10 @@ int evapdesign_command(int argc, char** argv) {
     EvapCaseError error;
     if (!evap_read_case(text, o.si, &c, &error)) {
         if (error.line > 0) {
-            std::fprintf(stderr, "%s: %s:%d: %s\n", PROGRAM, o.casePath.c_str(), error.line,
+            std::fprintf(err, "%s: %s:%d: %s\n", PROGRAM, o.casePath.c_str(), error.line,
                          error.message.c_str());
         } else {
-            std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, o.casePath.c_str(),
-                         error.message.c_str());
+            std::fprintf(err, "%s: %s: %s\n", PROGRAM, o.casePath.c_str(), error.message.c_str());
         }
         return CLI_FAILED;
     }
@@ -667,25 +667,24 @@ int evapdesign_command(int argc, char** argv) {
     const Run run = run_design(c.design, o);
     int status = run.outcome == Outcome::converged ? CLI_SUCCESS : CLI_FAILED;
     if (run.outcome != Outcome::stopped) {
-        print_design(stdout, o, c, run);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "%s: cannot write the design: %s\n", PROGRAM,
-                         std::strerror(errno));
+        print_design(out, o, c, run);
+        if (std::fflush(out) != 0 || std::ferror(out)) {
+            std::fprintf(err, "%s: cannot write the design: %s\n", PROGRAM, std::strerror(errno));
             status = CLI_FAILED;
         }
     }
-    if (!o.reportPath.empty() && write_report(o, c, run) != CLI_SUCCESS) status = CLI_FAILED;
+    if (!o.reportPath.empty() && write_report(o, c, run, out, err) != CLI_SUCCESS) status = CLI_FAILED;
     switch (run.outcome) {
         case Outcome::converged: break;
         case Outcome::not_converged:
-            std::fprintf(stderr,
+            std::fprintf(err,
                          "%s: the areas are not within the tolerance %s after %d passes "
                          "(spread %s); --max-passes allows more\n",
                          PROGRAM, exact(o.tolerance).c_str(), run.passes,
                          spread_text(run.kept.back().spread).c_str());
             break;
         case Outcome::stopped:
-            std::fprintf(stderr, "%s: pass %d: %s\n", PROGRAM, run.passes, run.stopLine.c_str());
+            std::fprintf(err, "%s: pass %d: %s\n", PROGRAM, run.passes, run.stopLine.c_str());
             break;
     }
     return status;

@@ -1,7 +1,9 @@
 #include "evaporator/dialogue.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "console/console.h"
 #include "evaporator/answers.h"
@@ -9,6 +11,30 @@
 #include "evaporator/verdicts.h"
 
 namespace {
+
+// A case file's first line: a comment or "key = value" (after a byte-order
+// mark), which no answer to the first question is.
+bool looks_like_case_file(std::string_view line) {
+    if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n'))
+        ++i;
+    if (i < line.size() && line[i] == '#') return true;
+    const std::size_t key = i;
+    while (i < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) {
+        ++i;
+    }
+    if (i == key || std::isdigit(static_cast<unsigned char>(line[key]))) return false;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i < line.size() && line[i] == '=';
+}
+
+constexpr ConsoleFileHint CASE_FILE_HINT = {
+    looks_like_case_file,
+    "evapdesign: the input looks like a case file: name it on the command line to design "
+    "from it (evapdesign FILE; see evapdesign --help)\n"};
 
 // Asks until an answer is a finite number that passes the check, a callable
 // taking the answer and giving the result of a rule of evaporator/answers.h.
@@ -112,6 +138,7 @@ int report_pass(Console& io, EvapDesign& d) {
 }  // namespace
 
 int evapdesign_dialogue(Console& io) {
+    const ConsoleHintScope caseFileHint(io, CASE_FILE_HINT);
     // The design record of the run, filled by the questions and carried from
     // pass to pass.
     EvapDesign design;

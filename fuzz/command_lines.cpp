@@ -6,13 +6,13 @@
 // standard input and writes files, so they are not run here.
 //
 // What must hold: the parser returns CLI_CONTINUE, 0 or 2 and lets no
-// exception out; 0 has printed on standard output and nothing on standard
-// error, 2 has printed its reason on standard error and nothing on standard
-// output, CLI_CONTINUE has printed nothing; a request it lets go on is one
-// the run can draw (a size from 160x120 up to 65536 rows and INT_MAX bytes,
-// finite angles, the elevation within -90 to 90 degrees, a picture name that
-// names a file; for a function, an expression that parses, a finite
-// rectangle with area and a grid within its bounds).
+// exception out; 0 has printed on its output stream and nothing on its error
+// stream, 2 has printed its reason on the error stream and nothing on the
+// output stream, CLI_CONTINUE has printed nothing; a request it lets go on is
+// one the run can draw (a size from 160x120 up to 65536 rows and INT_MAX
+// bytes, finite angles, the elevation within -90 to 90 degrees, a picture
+// name that names a file; for a function, an expression that parses, a
+// finite rectangle with area and a grid within its bounds).
 //
 // steamprops_command (steamtable/command.h) is run whole on the same
 // arguments: it only computes and prints, on the streams it is given. What
@@ -20,8 +20,8 @@
 // nothing in the table's stream; a status of 1 has said why on the message
 // stream.
 //
-// While a parser runs, standard output and standard error are streams that
-// only count what is written to them, so a fuzzer's log shows only findings.
+// Each run gets streams of its own that only count what is written to them,
+// so a fuzzer's log shows only findings.
 
 #include <climits>
 #include <cmath>
@@ -58,40 +58,10 @@ std::vector<std::string> split_arguments(const std::uint8_t* data, std::size_t s
     return arguments;
 }
 
-// What a parser wrote to the standard streams while it ran.
+// What a parser wrote to the streams it was given.
 struct Printed {
     OutputCount out;
     OutputCount err;
-};
-
-// Points stdout and stderr at counting streams for its lifetime; the counts
-// are complete once it is gone.
-class QuietStandardStreams {
-public:
-    explicit QuietStandardStreams(Printed* printed)
-        : out_(fuzz_streams::open_counter(&printed->out)),
-          err_(fuzz_streams::open_counter(&printed->err)) {
-        if (opened()) {
-            stdout = out_;
-            stderr = err_;
-        }
-    }
-    ~QuietStandardStreams() {
-        stdout = savedOut_;
-        stderr = savedErr_;
-        if (out_ != nullptr) std::fclose(out_);
-        if (err_ != nullptr) std::fclose(err_);
-    }
-    QuietStandardStreams(const QuietStandardStreams&) = delete;
-    QuietStandardStreams& operator=(const QuietStandardStreams&) = delete;
-
-    bool opened() const { return out_ != nullptr && err_ != nullptr; }
-
-private:
-    std::FILE* savedOut_ = stdout;
-    std::FILE* savedErr_ = stderr;
-    std::FILE* out_;
-    std::FILE* err_;
 };
 
 // A parser's run: its status and whether an exception left it.
@@ -101,7 +71,9 @@ struct ParseRun {
     Printed printed;
 };
 
-// Runs parse on program followed by arguments, its printing counted.
+// Runs parse on program followed by arguments with two counting streams,
+// parse(argc, argv, out, err). Returns false when the streams cannot be
+// opened (parse does not run then); the counts are complete on return.
 template <typename Parse>
 bool run_parser(const char* program, const std::vector<std::string>& arguments, Parse parse,
                 ParseRun* run) {
@@ -111,17 +83,22 @@ bool run_parser(const char* program, const std::vector<std::string>& arguments, 
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    QuietStandardStreams quiet(&run->printed);
-    if (!quiet.opened()) return false;
-    try {
-        run->status = parse(static_cast<int>(storage.size()), argv.data());
-    } catch (...) {
-        run->threw = true;
+    std::FILE* out = fuzz_streams::open_counter(&run->printed.out);
+    std::FILE* err = fuzz_streams::open_counter(&run->printed.err);
+    const bool opened = out != nullptr && err != nullptr;
+    if (opened) {
+        try {
+            run->status = parse(static_cast<int>(storage.size()), argv.data(), out, err);
+        } catch (...) {
+            run->threw = true;
+        }
     }
-    return true;
+    if (out != nullptr) std::fclose(out);  // counts what is still buffered
+    if (err != nullptr) std::fclose(err);
+    return opened;
 }
 
-// The standard streams after a status of a parser that follows cli/cli.h.
+// The streams after a status of a parser that follows cli/cli.h.
 const char* check_printed(const ParseRun& run) {
     const Printed& p = run.printed;
     switch (run.status) {
@@ -143,8 +120,8 @@ const char* check_printed(const ParseRun& run) {
 const char* check_surfplot(const std::vector<std::string>& arguments) {
     SurfplotRequest request;
     ParseRun run;
-    const auto parse = [&request](int argc, char** argv) {
-        return ParseSurfplotOptions(argc, argv, &request);
+    const auto parse = [&request](int argc, char** argv, std::FILE* out, std::FILE* err) {
+        return ParseSurfplotOptions(argc, argv, &request, out, err);
     };
     if (!run_parser("surfplot", arguments, parse, &run)) {
         return "no counting streams could be opened for the parser";
@@ -175,7 +152,8 @@ const char* check_surfplot(const std::vector<std::string>& arguments) {
     // A function surface let go on can be evaluated: the expression parses,
     // the rectangle is finite and not empty, the grid within its bounds.
     ExpressionFault fault;
-    if (!CheckFunction(r.function, &fault)) return "surfplot took an expression that does not parse";
+    if (!CheckFunction(r.function, &fault))
+        return "surfplot took an expression that does not parse";
     if (!(std::isfinite(r.xLow) && std::isfinite(r.xHigh) && r.xLow < r.xHigh &&
           std::isfinite(r.yLow) && std::isfinite(r.yHigh) && r.yLow < r.yHigh)) {
         return "surfplot took a rectangle that is not finite or has no area";
@@ -189,28 +167,21 @@ const char* check_surfplot(const std::vector<std::string>& arguments) {
 }
 
 const char* check_steamprops(const std::vector<std::string>& arguments) {
-    OutputCount table;
-    OutputCount messages;
-    std::FILE* out = fuzz_streams::open_counter(&table);
-    std::FILE* err = fuzz_streams::open_counter(&messages);
     ParseRun run;
-    const auto command = [out, err](int argc, char** argv) {
-        return steamprops_command(argc, argv, out, err);
-    };
-    const bool ran = out != nullptr && err != nullptr &&
-                     run_parser("steamprops", arguments, command, &run);
-    if (out != nullptr) std::fclose(out);
-    if (err != nullptr) std::fclose(err);
-    if (!ran) return "no counting streams could be opened for steamprops";
+    if (!run_parser("steamprops", arguments, steamprops_command, &run)) {
+        return "no counting streams could be opened for steamprops";
+    }
     if (run.threw) return "an exception left steamprops_command";
+    const Printed& p = run.printed;
     switch (run.status) {
         case 0: return nullptr;
         case 1:
-            if (messages.bytes == 0) return "steamprops refused a value without saying why";
+            if (p.err.bytes == 0) return "steamprops refused a value without saying why";
             return nullptr;
         case 2:
-            if (table.bytes != 0) return "steamprops printed a table for a command line it refused";
-            if (run.printed.out.bytes != 0) return "steamprops printed on standard output for status 2";
+            if (p.out.bytes != 0)
+                return "steamprops printed on its output for a command line it refused";
+            if (p.err.bytes == 0) return "steamprops refused a command line without saying why";
             return nullptr;
         default: return "steamprops returned a status other than 0, 1 and 2";
     }

@@ -29,5 +29,8 @@ const char* check_evapdesign(const std::uint8_t* data, std::size_t size) {
     if (run.output.bytes > kFixedOutput + kOutputPerByte * size) {
         return "evapdesign printed more than its input can ask for";
     }
+    // At most the one hint that the input looks like a file for the
+    // command line, a line of under 256 bytes.
+    if (run.errors.bytes >= 256) return "evapdesign said more than one hint on its error stream";
     return nullptr;
 }

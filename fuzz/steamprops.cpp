@@ -28,5 +28,6 @@ const char* check_steamprops(const std::uint8_t* data, std::size_t size) {
     if (run.output.bytes > kFixedOutput + kOutputPerByte * size) {
         return "steamprops printed more than its input can ask for";
     }
+    if (run.errors.bytes != 0) return "steamprops said something on its error stream";
     return nullptr;
 }

@@ -40,20 +40,23 @@ inline std::FILE* open_counter(OutputCount* count) {
     return fopencookie(count, "w", io);
 }
 
-// What a dialogue run on the bytes did: its result and the bytes it wrote.
+// What a dialogue run on the bytes did: its result and the bytes it wrote
+// to its output and its error stream.
 struct DialogueRun {
     int status = 0;
     OutputCount output;
+    OutputCount errors;
 };
 
-// Runs dialogue with the bytes as its input and a counter as its output, as
-// the program runs over a pipe. Returns 0 when the streams cannot be opened
-// (the dialogue does not run then), 1 otherwise.
+// Runs dialogue with the bytes as its input and counters as its output and
+// error streams, as the program runs over a pipe. Returns 0 when the streams
+// cannot be opened (the dialogue does not run then), 1 otherwise.
 inline int run_dialogue(int (*dialogue)(Console&), const std::uint8_t* data, std::size_t size,
                         DialogueRun* run) {
-    Console io{open_input(data, size), open_counter(&run->output)};
-    int opened = io.in != nullptr && io.out != nullptr;
+    Console io{open_input(data, size), open_counter(&run->output), open_counter(&run->errors)};
+    int opened = io.in != nullptr && io.out != nullptr && io.err != nullptr;
     if (opened) run->status = dialogue(io);
+    if (io.err != nullptr) std::fclose(io.err);
     if (io.out != nullptr) std::fclose(io.out);  // counts what is still buffered
     if (io.in != nullptr) std::fclose(io.in);
     return opened;

@@ -98,34 +98,34 @@ bool read_all(std::FILE* stream, HugeVector<char>* text) {
     }
 }
 
-// Reads the file at path ("-": standard input) into *text; on failure says
-// why on standard error.
-bool read_input(const std::string& path, HugeVector<char>* text) {
+// Reads the file at path ("-": the stream in) into *text; on failure says
+// why on err.
+bool read_input(const std::string& path, std::FILE* in, HugeVector<char>* text, std::FILE* err) {
     if (path == "-") {
-        if (read_all(stdin, text)) return true;
-        std::fprintf(stderr, "linsolve: cannot read standard input: %s\n", std::strerror(errno));
+        if (read_all(in, text)) return true;
+        std::fprintf(err, "linsolve: cannot read standard input: %s\n", std::strerror(errno));
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        std::fprintf(stderr, "linsolve: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(err, "linsolve: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     const bool read = read_all(file, text);
     const int read_error = errno;
     std::fclose(file);  // read only: closing cannot lose anything
     if (!read) {
-        std::fprintf(stderr, "linsolve: cannot read %s: %s\n", path.c_str(),
+        std::fprintf(err, "linsolve: cannot read %s: %s\n", path.c_str(),
                      std::strerror(read_error));
     }
     return read;
 }
 
 // Refuses a system without a unique solution, as the dialogue does, or
-// returns true when the solution is to be printed.
-bool solution_usable(const std::string& name, const LuSolution& solution) {
+// returns true when the solution is to be printed. The refusal goes to err.
+bool solution_usable(const std::string& name, const LuSolution& solution, std::FILE* err) {
     if (solution.zero_pivot > 0) {
-        std::fprintf(stderr,
+        std::fprintf(err,
                      "linsolve: %s: the matrix is singular: the system has no unique solution\n",
                      name.c_str());
         return false;
@@ -134,12 +134,12 @@ bool solution_usable(const std::string& name, const LuSolution& solution) {
     const double condition = 1.0 / solution.rcond;
     if (!(condition < SINGULAR_CONDITION)) {
         if (std::isfinite(condition)) {
-            std::fprintf(stderr,
+            std::fprintf(err,
                          "linsolve: %s: the matrix is singular to working precision (condition "
                          "number %.1e): the system has no unique solution\n",
                          name.c_str(), condition);
         } else {
-            std::fprintf(stderr,
+            std::fprintf(err,
                          "linsolve: %s: the matrix is singular to working precision (its "
                          "condition number overflows): the system has no unique solution\n",
                          name.c_str());
@@ -150,7 +150,7 @@ bool solution_usable(const std::string& name, const LuSolution& solution) {
     // of doubles (tiny coefficients, huge right-hand sides).
     for (std::size_t m = 0; m < solution.x.size(); ++m) {
         if (!std::isfinite(solution.x[m])) {
-            std::fprintf(stderr,
+            std::fprintf(err,
                          "linsolve: %s: the solution is too large for double precision (x[%zu] "
                          "overflows): the system cannot be solved\n",
                          name.c_str(), m);
@@ -162,7 +162,7 @@ bool solution_usable(const std::string& name, const LuSolution& solution) {
 
 }  // namespace
 
-int linsolve_command(int argc, char** argv) {
+int linsolve_command(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     CLI::App app{DESCRIPTION};
     cli_setup(app, "linsolve", EXAMPLE);
     std::string path;
@@ -178,41 +178,41 @@ int linsolve_command(int argc, char** argv) {
     app.add_flag("-q,--quiet", quiet,
                  "Print x alone: leave out the residual and condition lines (a warning\n"
                  "still goes to standard error)");
-    const int parsed = cli_parse(app, argc, argv);
+    const int parsed = cli_parse(app, argc, argv, out, err);
     if (parsed != CLI_CONTINUE) return parsed;
     int digits = DEFAULT_DIGITS;
     if (!digits_text.empty()) cli_parse_int(digits_text, &digits);  // checked above
 
     const std::string name = input_name(path);
     HugeVector<char> text;
-    if (!read_input(path, &text)) return CLI_FAILED;
+    if (!read_input(path, in, &text, err)) return CLI_FAILED;
     SystemFile system;
     SystemFileError error;
     if (!parse_system_file(std::string_view(text.data(), text.size()), &system, &error)) {
         if (error.line > 0) {
-            std::fprintf(stderr, "linsolve: %s:%d: %s\n", name.c_str(), error.line,
+            std::fprintf(err, "linsolve: %s:%d: %s\n", name.c_str(), error.line,
                          error.message.c_str());
         } else {
-            std::fprintf(stderr, "linsolve: %s: %s\n", name.c_str(), error.message.c_str());
+            std::fprintf(err, "linsolve: %s: %s\n", name.c_str(), error.message.c_str());
         }
         return CLI_FAILED;
     }
     text = HugeVector<char>();  // the numbers are all that is needed from here on
 
     const LuSolution solution = lu_solve(system.a, system.b, system.n);
-    if (!solution_usable(name, solution)) return CLI_FAILED;
+    if (!solution_usable(name, solution, err)) return CLI_FAILED;
 
-    for (double value : solution.x) std::printf("%.*g\n", digits, value);
+    for (double value : solution.x) std::fprintf(out, "%.*g\n", digits, value);
     const double condition = 1.0 / solution.rcond;
     if (!quiet) {
-        std::printf("# residual %.1e\n# condition %.1e\n", solution.residual, condition);
+        std::fprintf(out, "# residual %.1e\n# condition %.1e\n", solution.residual, condition);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "linsolve: cannot write the solution: %s\n", std::strerror(errno));
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "linsolve: cannot write the solution: %s\n", std::strerror(errno));
         return CLI_FAILED;
     }
     if (condition > WARNING_CONDITION) {
-        std::fprintf(stderr,
+        std::fprintf(err,
                      "linsolve: %s: warning: the condition number is %.1e, so rounding may have "
                      "changed the solution by about %.1e of its size: the printed digits cannot "
                      "all be trusted\n",

@@ -1,8 +1,13 @@
 #include "linsolve/dialogue.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "linalg/condition.h"
@@ -20,6 +25,32 @@ constexpr double SINGULAR_CONDITION = 1.0 / DBL_EPSILON;  // about 4.5e15
 // at 1e10 reaches the sixth decimal that "%lf" prints of unknowns of order
 // one.
 constexpr double WARNING_CONDITION = 1e10;
+
+// A system file's first line, as no first answer of the dialogue is: a
+// comment (after a byte-order mark), numbers separated by commas, or a row of
+// numbers that does not start with a count from 1 to LINSYS_DIM.
+bool looks_like_system_file(std::string_view line) {
+    if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    const std::size_t start = line.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    if (line[start] == '#' || line.find(',') != std::string_view::npos) return true;
+    const std::string text(line.substr(start));
+    char* end = nullptr;
+    errno = 0;
+    const long first = std::strtol(text.c_str(), &end, 10);
+    const bool count = end != text.c_str() && errno == 0 &&
+                       (*end == '\0' || std::isspace(static_cast<unsigned char>(*end))) &&
+                       first >= 1 && first <= LINSYS_DIM;
+    const std::size_t next = text.find_first_of(" \t");
+    const bool more =
+        next != std::string::npos && text.find_first_not_of(" \t\r\n", next) != std::string::npos;
+    return more && !count;
+}
+
+constexpr ConsoleFileHint SYSTEM_FILE_HINT = {
+    looks_like_system_file,
+    "linsolve: the input looks like a system file: name it on the command line to solve it "
+    "(linsolve FILE, or linsolve - to read it from standard input; see linsolve --help)\n"};
 
 // End of input at a prompt: finish the prompt's line and stop quietly.
 int end_of_input(Console& io) {
@@ -102,6 +133,7 @@ void solve_and_print(std::FILE* out, double a[][LINSYS_DIM], const double b[], i
 }  // namespace
 
 int linsolve_dialogue(Console& io) {
+    const ConsoleHintScope systemFileHint(io, SYSTEM_FILE_HINT);
     double a[LINSYS_DIM][LINSYS_DIM] = {};
     double b[LINSYS_DIM] = {};
 

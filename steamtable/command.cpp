@@ -473,14 +473,14 @@ int steamprops_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
         ->excludes(temperatureOption)
         ->excludes(temperatureRangeOption);
 
-    const int status = cli_parse(app, argc, argv);
+    const int status = cli_parse(app, argc, argv, out, err);
     if (status != CLI_CONTINUE) return status;
     if (pressures.empty() && temperatures.empty() && pressureRange.empty() &&
         temperatureRange.empty()) {
         std::fputs(
             "steamprops: no lookup asked for: give -p, -t, --pressure-range or "
             "--temperature-range\nRun with --help for more information.\n",
-            stderr);
+            err);
         return CLI_USAGE;
     }
 

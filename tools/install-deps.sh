@@ -1,17 +1,19 @@
 #!/bin/sh
 # Installs the Debian packages that one of the make commands needs, when they
 # are missing:
-#   tools/install-deps.sh demo   compiler, CMake, Ninja, CLI11, OpenBLAS/LAPACK, libpng, muparser: the programs
-#   tools/install-deps.sh test   the above, GoogleTest/GoogleMock, Google Benchmark, help2man, pkg-config
+#   tools/install-deps.sh demo     compiler, CMake, Ninja, CLI11, OpenBLAS/LAPACK, libpng, muparser: the programs
+#   tools/install-deps.sh install  the above and help2man, which makes the programs' man pages
+#   tools/install-deps.sh test     the above, GoogleTest/GoogleMock, Google Benchmark, pkg-config
 #   tools/install-deps.sh fuzz   the above, clang and its fuzzing runtime
 set -e
 build="cmake ninja-build g++ make libcli11-dev libopenblas-dev liblapack-dev libpng-dev libmuparser-dev"
 case "${1:-test}" in
     demo) packages="$build" ;;
-    test) packages="$build libgtest-dev libgmock-dev libbenchmark-dev help2man pkgconf" ;;
+    install) packages="$build help2man" ;;
+    test) packages="$build help2man libgtest-dev libgmock-dev libbenchmark-dev pkgconf" ;;
     fuzz) packages="$build clang libclang-rt-14-dev" ;;
     *)
-        echo "usage: $0 demo|test|fuzz" >&2
+        echo "usage: $0 demo|install|test|fuzz" >&2
         exit 2
         ;;
 esac

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_stream.h"
+
 namespace {
 
 // Runs fn with a memory stream and returns what it wrote there.
@@ -22,8 +24,8 @@ std::string written(Fn fn) {
     return result;
 }
 
-// A command line with one number option, parsed; returns the status and
-// leaves what went to standard output and standard error in out and err.
+// A command line with one number option, parsed with streams of its own;
+// returns the status and leaves what went to them in out and err.
 struct Parsed {
     int status = 0;
     double value = -1.0;
@@ -40,11 +42,11 @@ Parsed parse(std::vector<std::string> args) {
     std::string name = "tool";
     argv.push_back(name.data());
     for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    p.status = cli_parse(app, static_cast<int>(argv.size()), argv.data());
-    p.out = testing::internal::GetCapturedStdout();
-    p.err = testing::internal::GetCapturedStderr();
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    p.status = cli_parse(app, static_cast<int>(argv.size()), argv.data(), out.get(), err.get());
+    p.out = out.text();
+    p.err = err.text();
     return p;
 }
 
@@ -96,6 +98,112 @@ TEST(CliParse, EndsWithTheConventionalStatuses) {
               "tool: --value: the value is empty\nRun with --help for more information.\n");
     EXPECT_EQ(parse({"--help", ""}).err,
               "tool: argument 2 is empty\nRun with --help for more information.\n");
+}
+
+// The options of a program with long and short names and a group, as the
+// programs declare them.
+struct Program {
+    CLI::App app{"Test program."};
+    std::string size;
+    std::string file;
+    int digits = 0;
+    bool quiet = false;
+    std::vector<std::string> pressures;
+    std::string range;
+
+    Program() {
+        cli_setup(app, "tool", "tool --size 2x2 FILE");
+        app.add_option("FILE", file, "A file");
+        app.add_option("--size", size, "A size");
+        app.add_option("--digits", digits, "Digits");
+        app.add_flag("-q,--quiet", quiet, "Quiet");
+        CLI::Option_group* lookups = app.add_option_group("Lookups", "One of these");
+        lookups->require_option(0, 1);
+        lookups->add_option("-p,--pressure", pressures, "Pressures");
+        lookups->add_option("--pressure-range", range, "A range");
+    }
+};
+
+// An unknown option is named first, whatever else the command line holds,
+// with the nearest known option when one is near.
+TEST(CliParse, NamesAnUnknownOptionAndTheNearestKnownOne) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // the first line on err
+    };
+    const Case kCases[] = {
+        {{"--sise", "800x600"}, "tool: --sise: no such option (did you mean --size?)"},
+        {{"--siez", "800x600"}, "tool: --siez: no such option (did you mean --size?)"},
+        {{"--Size=800x600"}, "tool: --Size: no such option (did you mean --size?)"},
+        {{"-d", "6", "ok.txt"}, "tool: -d: no such option (did you mean --digits?)"},
+        {{"ok.txt", "--digts", "6"}, "tool: --digts: no such option (did you mean --digits?)"},
+        {{"--qiuet", "ok.txt"}, "tool: --qiuet: no such option (did you mean --quiet?)"},
+        {{"--presure", "1", "ok.txt"},
+         "tool: --presure: no such option (did you mean --pressure?)"},
+        {{"--pressure-rnge", "1:2:1"},
+         "tool: --pressure-rnge: no such option (did you mean --pressure-range?)"},
+        {{"--pres", "1"}, "tool: --pres: no such option"},  // begins two, near none
+        {{"-x", "ok.txt"}, "tool: -x: no such option"},
+        {{"--colour", "red", "ok.txt"}, "tool: --colour: no such option"},
+        {{"ok.txt", "--size", "2x2", "-z"}, "tool: -z: no such option"},
+        {{"ok.txt", "other.txt"}, "tool: The following argument was not expected: other.txt"},
+        {{"-", "-5"}, "tool: The following argument was not expected: -5"},
+    };
+    for (const Case& c : kCases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Program program;
+        std::vector<std::string> words = {"tool"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        test_support::MemoryStream out;
+        test_support::MemoryStream err;
+        EXPECT_EQ(cli_parse(program.app, static_cast<int>(argv.size()), argv.data(), out.get(),
+                            err.get()),
+                  CLI_USAGE);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), std::string(c.says) + "\nRun with --help for more information.\n");
+    }
+}
+
+// An option group is a list of its own under its name and description,
+// without the option library's notes on it.
+TEST(CliParse, HelpShowsAnOptionGroupAsAListOfItsOwn) {
+    Program program;
+    std::string name = "tool";
+    std::string option = "--help";
+    char* argv[] = {name.data(), option.data(), nullptr};
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    EXPECT_EQ(cli_parse(program.app, 2, argv, out.get(), err.get()), CLI_SUCCESS);
+    const std::string help = out.text();
+    EXPECT_NE(help.find("\nLookups (one of these):\n  -p,--pressure TEXT ..."), std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("--pressure-range"), help.rfind("--pressure-range")) << help;
+    EXPECT_EQ(help.find("Option Group"), std::string::npos) << help;
+    EXPECT_EQ(help.find("At most"), std::string::npos) << help;
+    EXPECT_EQ(help.find("-h,--help"), help.rfind("-h,--help")) << help;
+    EXPECT_EQ(err.text(), "");
+}
+
+// Help and version that cannot be written end with status 1 and say so.
+TEST(CliParse, HelpOrVersionThatCannotBeWrittenFails) {
+    for (const char* flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        Program program;
+        std::string name = "tool";
+        std::string option = flag;
+        char* argv[] = {name.data(), option.data(), nullptr};
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        test_support::MemoryStream err;
+        EXPECT_EQ(cli_parse(program.app, 2, argv, full, err.get()), CLI_FAILED);
+        std::fclose(full);
+        const std::string what = std::string(flag) == "--help" ? "help" : "version";
+        EXPECT_EQ(err.text(), "tool: cannot write the " + what + ": No space left on device\n");
+    }
 }
 
 TEST(CliParseNumbers, TakeTheWholeTextOrNothing) {

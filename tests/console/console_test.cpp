@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "tests/support/child_session.h"
 
@@ -646,4 +647,97 @@ TEST(ConsoleClearScreen, DecidesByItsOutputStream) {
     std::fclose(terminalOut);
     std::fclose(terminalIn);
     close(master);
+}
+
+namespace {
+
+// What a hint's check was handed, for the tests below.
+std::string gJudgedLine;
+int gJudgements = 0;
+
+bool judged_a_file(std::string_view line) {
+    gJudgedLine = std::string(line);
+    ++gJudgements;
+    return line.rfind("key", 0) == 0;
+}
+
+constexpr ConsoleFileHint kKeyHint = {judged_a_file, "a file\n"};
+
+}  // namespace
+
+// The first line that holds more than white space is judged when the
+// dialogue first reads it, never before, and only once; the numbers read are
+// those of the input, and the caller's stream comes back when the watch ends.
+TEST(ConsoleHintScope, JudgesTheFirstLineWhenItIsReadAndOnlyThen) {
+    struct Case {
+        const char* input;
+        const char* judged;  // the line handed to the check ("" for none)
+        const char* said;
+        int value;  // the first whole number read (0: none)
+    };
+    const Case kCases[] = {
+        {"\n  \n7 8\nkey = 1\n", "7 8\n", "", 7},
+        {"key = 1\n5\n", "key = 1\n", "a file\n", 5},
+        {"\n\nkey\n", "key\n", "a file\n", 0},
+        {"", "", "", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.input);
+        gJudgedLine.clear();
+        gJudgements = 0;
+        Streams s;
+        open_streams(s, c.input);
+        char* errText = nullptr;
+        size_t errSize = 0;
+        std::FILE* err = open_memstream(&errText, &errSize);
+        ASSERT_NE(err, nullptr);
+        Console io{s.in, s.out, err};
+        int value = 0;
+        {
+            const ConsoleHintScope scope(io, kKeyHint);
+            EXPECT_NE(io.in, s.in);
+            EXPECT_EQ(std::ftell(s.in), 0);  // nothing read ahead of the dialogue
+            EXPECT_EQ(gJudgements, 0);
+            console_read_int(io, kPrompt, &value);
+            EXPECT_EQ(value, c.value);
+            int second = 0;
+            console_read_int(io, kPrompt, &second);
+        }
+        EXPECT_EQ(io.in, s.in);
+        std::fclose(err);
+        EXPECT_EQ(std::string(errText, errSize), c.said);
+        std::free(errText);
+        close_streams(s);
+        EXPECT_EQ(gJudgedLine, c.judged);
+        EXPECT_EQ(gJudgements, *c.judged ? 1 : 0);
+    }
+}
+
+// A line without an end is judged by its first CONSOLE_HINT_LINE bytes, so
+// an endless one (/dev/zero) never piles up; without an error stream the
+// input is not watched at all.
+TEST(ConsoleHintScope, JudgesAtMostALineOfBoundedLength) {
+    const std::string endless(3 * CONSOLE_HINT_LINE, 'k');
+    gJudgedLine.clear();
+    Streams s;
+    open_streams(s, endless.c_str());
+    std::FILE* err = std::fopen("/dev/null", "w");
+    ASSERT_NE(err, nullptr);
+    Console io{s.in, s.out, err};
+    {
+        const ConsoleHintScope scope(io, kKeyHint);
+        int value = 0;
+        EXPECT_EQ(console_read_int(io, kPrompt, &value), 0);
+    }
+    std::fclose(err);
+    close_streams(s);
+    EXPECT_EQ(gJudgedLine, endless.substr(0, CONSOLE_HINT_LINE));
+
+    open_streams(s, "key = 1\n");
+    Console quiet{s.in, s.out};
+    {
+        const ConsoleHintScope scope(quiet, kKeyHint);
+        EXPECT_EQ(quiet.in, s.in);
+    }
+    close_streams(s);
 }

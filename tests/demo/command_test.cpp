@@ -24,6 +24,7 @@
 #include "demo/function_surface.h"
 #include "plot/canvas.h"
 #include "plot/view.h"
+#include "tests/support/memory_stream.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/statistics_box.h"
 
@@ -58,6 +59,7 @@ std::string joined(const Args& args) {
 
 struct Parsed {
     int status = 0;
+    std::string out;
     std::string err;
     SurfplotRequest request;
 };
@@ -69,9 +71,12 @@ Parsed parse(const Args& args) {
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
     Parsed p;
-    testing::internal::CaptureStderr();
-    p.status = ParseSurfplotOptions(static_cast<int>(storage.size()), argv.data(), &p.request);
-    p.err = testing::internal::GetCapturedStderr();
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    p.status = ParseSurfplotOptions(static_cast<int>(storage.size()), argv.data(), &p.request,
+                                    out.get(), err.get());
+    p.out = out.text();
+    p.err = err.text();
     return p;
 }
 
@@ -280,9 +285,8 @@ TEST(ParseSurfplotOptions, EndingsInEitherCaseNameTheFormat) {
 TEST(ParseSurfplotOptions, RefusesWhatCannotBeTakenWithAUsageMessage) {
     for (const Refused& r : kRefused) {
         SCOPED_TRACE(joined(r.args));
-        testing::internal::CaptureStdout();
         const Parsed p = parse(r.args);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(p.out, "");
         EXPECT_EQ(p.status, CLI_USAGE);
         EXPECT_EQ(p.err.rfind("surfplot: ", 0), 0u) << p.err;
         EXPECT_NE(p.err.find(r.says), std::string::npos) << p.err;

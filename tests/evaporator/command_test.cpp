@@ -1,5 +1,8 @@
 // evapdesign run as a program with a case file: its statuses, its messages,
-// its design against the dialogue's passes, and its reports.
+// its design against the dialogue's passes, and its reports; and the command
+// in this process on streams of the test's own.
+
+#include "evaporator/command.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include "evaporator/balance.h"
 #include "evaporator/dialogue.h"
 #include "tests/evaporator/textbook_case.h"
+#include "tests/support/memory_stream.h"
 
 namespace {
 
@@ -1127,3 +1131,46 @@ TEST(EvapdesignCommand, SignalDuringTheReportKeepsTheEarlierOne) {
 }
 
 }  // namespace
+
+// In-process: the design, the version and every message go to the streams
+// the command is given.
+TEST(EvapdesignCommand, WritesToTheStreamsItIsGiven) {
+    write_file("streams.case", textbook_case::TEXT);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string outHolds;   // "" for nothing written
+        std::string errBegins;  // "" for nothing written
+    };
+    const Case kCases[] = {
+        {{"streams.case"}, 0, "steam (lb/hr)                    19061.29", ""},
+        {{"--version"}, 0, "evapdesign ", ""},
+        {{"missing.case"}, 1, "", "evapdesign: cannot open 'missing.case'"},
+        {{"--bogus", "streams.case"}, 2, "", "evapdesign: "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args[0]);
+        test_support::MemoryStream out;
+        test_support::MemoryStream err;
+        std::vector<std::string> words = {"evapdesign"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const int status =
+            evapdesign_command(static_cast<int>(words.size()), argv.data(), out.get(), err.get());
+        EXPECT_EQ(status, c.status);
+        const std::string printed = out.text();
+        const std::string said = err.text();
+        if (c.outHolds.empty()) {
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_NE(printed.find(c.outHolds), std::string::npos) << printed;
+        }
+        if (c.errBegins.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.rfind(c.errBegins, 0), 0u) << said;
+        }
+    }
+}

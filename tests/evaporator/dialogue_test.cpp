@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/evaporator/textbook_case.h"
 #include "tests/support/dialogue_session.h"
 
 namespace {
@@ -22,3 +25,37 @@ TEST(EvapdesignDialogue, GivesEveryTranscriptOnMemoryStreams) {
 }
 
 }  // namespace
+
+// A case file fed to the dialogue instead of named on the command line:
+// standard error says how to pass it, once; what the dialogue prints is what
+// it prints without an error stream, byte for byte.
+TEST(EvapdesignDialogue, SaysHowToPassACaseFileGivenAsInput) {
+    const std::string kHint =
+        "evapdesign: the input looks like a case file: name it on the command line to design "
+        "from it (evapdesign FILE; see evapdesign --help)\n";
+    struct Case {
+        std::string input;
+        bool hint;
+    };
+    const Case kCases[] = {
+        {"3\n0.1\n100\n0.5\n50000\n26.7\n1.95\n600\n250\n125\nn\ny\n", false},
+        {"\n  3 0.1 100\n", false},
+        {"n\n1\n", false},  // a letter, but no key = value
+        {"", false},
+        {textbook_case::TEXT, true},
+        {"effects = 3\n", true},
+        {"\n\n  feed_rate=50000\n", true},
+        {"\xEF\xBB\xBFunits = \"SI\"\n", true},
+        {"# a comment first\n3\n", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.input);
+        const test_support::Session watched =
+            test_support::run_session(evapdesign_dialogue, c.input);
+        const test_support::Session plain =
+            test_support::run_session(evapdesign_dialogue, c.input, true);
+        EXPECT_EQ(watched.status, 0);
+        EXPECT_EQ(watched.output, plain.output);
+        EXPECT_EQ(watched.errors, c.hint ? kHint : "");
+    }
+}

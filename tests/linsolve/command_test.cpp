@@ -1,5 +1,8 @@
 // The linsolve program run with arguments, as a child process on files: its
-// statuses, what goes to standard output and to standard error.
+// statuses, what goes to standard output and to standard error; and the
+// command in this process on streams of the test's own.
+
+#include "linsolve/command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 
 #include "cli/cli.h"
 #include "tests/linsolve/random_system.h"
+#include "tests/support/memory_stream.h"
 
 extern char** environ;
 
@@ -378,4 +382,51 @@ TEST(LinsolveCommand, FailsWhenTheSolutionCannotBeWritten) {
     const ChildRun r = run({"three.txt"}, "", "/dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "linsolve: cannot write the solution: No space left on device\n");
+}
+
+// In-process: "-" is read from the input stream the command is given, and
+// the solution, the help and every message go to the streams it is given.
+TEST(LinsolveCommand, ReadsAndWritesTheStreamsItIsGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;        // all of it
+        std::string errBegins;  // the first words on the error stream, "" for nothing
+        std::string errHolds;
+    };
+    const Case kCases[] = {
+        {{"--quiet", "--digits", "6", "-"}, THREE_UNKNOWNS, 0, "2\n3\n-1\n", "", ""},
+        {{"-"}, "1 2 3\n2 4 6\n", 1, "", "linsolve: standard input: ", "no unique solution"},
+        {{"-"}, "1 2\n3\n", 1, "", "linsolve: standard input:2: ", ""},
+        {{"--version"}, "", 0, std::string("linsolve ") + cli_version() + "\n", "", ""},
+        {{"--digits", "0", "-"}, THREE_UNKNOWNS, 2, "", "linsolve: ", "--digits"},
+    };
+    for (const Case& c : kCases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        std::string input = c.input;
+        std::FILE* in = fmemopen(input.data(), input.size(), "r");
+        ASSERT_NE(in, nullptr);
+        test_support::MemoryStream out;
+        test_support::MemoryStream err;
+        std::vector<std::string> words = {"linsolve"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const int status =
+            linsolve_command(static_cast<int>(words.size()), argv.data(), in, out.get(), err.get());
+        std::fclose(in);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out.text(), c.out);
+        const std::string said = err.text();
+        if (c.errBegins.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.rfind(c.errBegins, 0), 0u) << said;
+            EXPECT_NE(said.find(c.errHolds), std::string::npos) << said;
+        }
+    }
 }

@@ -20,23 +20,33 @@ namespace test_support {
 struct Session {
     int status = -1;  // what the dialogue returned; -1 when it could not run
     std::string output;
+    std::string errors;  // what it said on its error stream
 };
 
-// Runs dialogue with input as its input stream and collects what it writes.
-inline Session run_session(int (*dialogue)(Console&), const std::string& input) {
+// Runs dialogue with input as its input stream and collects what it writes
+// to its output stream and, unless withoutErrorStream, to its error stream
+// (the program's standard error).
+inline Session run_session(int (*dialogue)(Console&), const std::string& input,
+                           bool withoutErrorStream = false) {
     Session session;
     char* text = nullptr;
     std::size_t size = 0;
+    char* errorText = nullptr;
+    std::size_t errorSize = 0;
     std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");  // read only
     std::FILE* out = open_memstream(&text, &size);
-    if (in != nullptr && out != nullptr) {
-        Console io{in, out};
+    std::FILE* err = withoutErrorStream ? nullptr : open_memstream(&errorText, &errorSize);
+    if (in != nullptr && out != nullptr && (withoutErrorStream || err != nullptr)) {
+        Console io{in, out, err};
         session.status = dialogue(io);
     }
+    if (err != nullptr) std::fclose(err);
     if (out != nullptr) std::fclose(out);
     if (in != nullptr) std::fclose(in);
     if (text != nullptr) session.output.assign(text, size);
+    if (errorText != nullptr) session.errors.assign(errorText, errorSize);
     std::free(text);
+    std::free(errorText);
     return session;
 }
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+
 // A faulty token is quoted up to this many bytes, then cut with "...".
 constexpr std::size_t QUOTED_TOKEN = 40;
 
@@ -79,6 +81,9 @@ bool parse_system_file(std::string_view text, SystemFile* system, SystemFileErro
         return false;
     };
 
+    // A UTF-8 byte-order mark, as some editors write at the start of a text
+    // file, is no part of the first line's numbers.
+    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
     const char* p = text.data();
     const char* const end = p + text.size();
     std::vector<double> row;

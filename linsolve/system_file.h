@@ -16,7 +16,8 @@
 //   optional leading '+': "2", "-0.5", ".5", "1e-3"; it must be finite and
 //   within the range of doubles (no "inf", "nan", "1e999" or "1e-999");
 // - '#' starts a comment that runs to the end of the line; lines holding no
-//   number (blank or comment lines) are skipped.
+//   number (blank or comment lines) are skipped;
+// - a UTF-8 byte-order mark at the very start of the text is skipped.
 // The first row sets n; every other row must have as many numbers.
 
 // A system read from text.

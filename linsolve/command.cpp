@@ -13,18 +13,16 @@
 
 #include "cli/cli.h"
 #include "linalg/huge_pages.h"
-#include "linalg/lu_solve.h"
+#include "linalg/system_solve.h"
 #include "linsolve/system_file.h"
 
 namespace {
 
-// The limits the dialogue keeps, in the same terms: from SINGULAR_CONDITION
-// on, a relative change of DBL_EPSILON in the entries (what rounding makes)
-// can make the matrix singular, so no digit of a solution means anything;
-// above WARNING_CONDITION the relative error can reach about cond x 1.1e-16,
-// which reaches the sixth significant digit.
-constexpr double SINGULAR_CONDITION = 1.0 / DBL_EPSILON;  // about 4.5e15
-constexpr double WARNING_CONDITION = 1e10;
+// Above this error bound (relative to the largest unknown) a warning says
+// that the printed digits cannot all be trusted: the sixth significant digit
+// of the largest unknown can be wrong, as the dialogue's warning says of its
+// six decimals.
+constexpr double WARNING_ERROR_BOUND = 1e-6;
 
 // Significant digits of each printed value: 17 reads back as the same
 // double, whatever the value.
@@ -36,23 +34,31 @@ constexpr int MAX_DIGITS = 17;
 constexpr std::size_t READ_CHUNK = 1 << 20;
 
 constexpr const char* DESCRIPTION =
-    "Solves the linear system A x = b held in FILE ('-' for standard input) by LU\n"
-    "factorisation with partial pivoting (LAPACK dgesv). Without arguments linsolve asks\n"
-    "for a system of up to 20 unknowns at the console instead.\n"
+    "Solves the linear system A x = b held in FILE ('-' for standard input) with LAPACK's\n"
+    "expert driver (dgesvx): rows and columns balanced, LU factorisation with partial\n"
+    "pivoting, iterative refinement and error bounds. When the backward error after\n"
+    "refinement stays above 1e-12 (the LU factors grew), the system is solved again by\n"
+    "Householder QR, which a note on standard error says. Without arguments linsolve\n"
+    "asks for a system of up to 20 unknowns at the console instead.\n"
     "\n"
     "FILE holds the augmented matrix [A | b], one row a line: n rows of n + 1 numbers,\n"
     "the n coefficients and then the right-hand side, separated by white space or by\n"
     "commas. A comma stands between two numbers only (none at the start or end of a\n"
     "row, never two in a row). '#' starts a comment that runs to the end of the line;\n"
-    "blank lines are skipped. Numbers must be finite: no inf or nan.\n"
+    "blank lines are skipped; a UTF-8 byte-order mark at the start is skipped. Numbers\n"
+    "must be finite: no inf or nan.\n"
     "\n"
     "Standard output: x, one value a line (17 significant digits, which read back as\n"
-    "the same doubles), then two comment lines that --quiet leaves out:\n"
-    "  # residual R    ||b - A x|| / (||A|| ||x|| + ||b||) in the infinity norm\n"
-    "  # condition C   the 1-norm condition number, as LAPACK dgecon estimates it\n"
-    "Above a condition number of 1e10 a warning goes to standard error. A singular\n"
-    "matrix, or one singular to working precision (condition number from 1/DBL_EPSILON,\n"
-    "about 4.5e15), is refused: a message on standard error, nothing on standard output.\n"
+    "the same doubles), then three comment lines that --quiet leaves out:\n"
+    "  # residual R      ||b - A x|| / (||A|| ||x|| + ||b||) in the infinity norm\n"
+    "  # error bound E   a bound on ||x - exact x|| / ||x||: the relative error of the\n"
+    "                    largest unknown that the rounding of the solve can have made\n"
+    "  # condition C     the 1-norm condition number of the balanced matrix, as LAPACK\n"
+    "                    estimates it\n"
+    "Above an error bound of 1e-6 a warning goes to standard error. A singular matrix,\n"
+    "or one singular to working precision once balanced (condition number from\n"
+    "1/DBL_EPSILON, about 4.5e15), is refused, as is a solution with an unknown beyond\n"
+    "the range of doubles: a message on standard error, nothing on standard output.\n"
     "\n"
     "Exit status: 0 solved; 1 the file cannot be read or is not a system, or the\n"
     "system has no unique solution; 2 the command line cannot be taken.\n";
@@ -121,43 +127,42 @@ bool read_input(const std::string& path, HugeVector<char>* text) {
     return read;
 }
 
-// Refuses a system without a unique solution, as the dialogue does, or
-// returns true when the solution is to be printed.
-bool solution_usable(const std::string& name, const LuSolution& solution) {
-    if (solution.zero_pivot > 0) {
-        std::fprintf(stderr,
-                     "linsolve: %s: the matrix is singular: the system has no unique solution\n",
-                     name.c_str());
-        return false;
-    }
-    // The negated test also takes a NaN: the factors overflowed on the way.
-    const double condition = 1.0 / solution.rcond;
-    if (!(condition < SINGULAR_CONDITION)) {
-        if (std::isfinite(condition)) {
-            std::fprintf(stderr,
-                         "linsolve: %s: the matrix is singular to working precision (condition "
-                         "number %.1e): the system has no unique solution\n",
-                         name.c_str(), condition);
-        } else {
-            std::fprintf(stderr,
-                         "linsolve: %s: the matrix is singular to working precision (its "
-                         "condition number overflows): the system has no unique solution\n",
-                         name.c_str());
-        }
-        return false;
-    }
-    // A well-conditioned system can still have a solution beyond the range
-    // of doubles (tiny coefficients, huge right-hand sides).
-    for (std::size_t m = 0; m < solution.x.size(); ++m) {
-        if (!std::isfinite(solution.x[m])) {
-            std::fprintf(stderr,
-                         "linsolve: %s: the solution is too large for double precision (x[%zu] "
-                         "overflows): the system cannot be solved\n",
-                         name.c_str(), m);
+// Refuses a system without a unique solution, or one whose solution lies
+// beyond the range of doubles, saying why; returns true when the solution is
+// to be printed.
+bool solution_usable(const std::string& name, const SystemSolution& solution) {
+    switch (solution.outcome) {
+        case SolveOutcome::solved: return true;
+        case SolveOutcome::singular:
+            std::fprintf(
+                stderr, "linsolve: %s: the matrix is singular: the system has no unique solution\n",
+                name.c_str());
+            return false;
+        case SolveOutcome::near_singular: {
+            const double condition = 1.0 / solution.rcond;
+            if (std::isfinite(condition)) {
+                std::fprintf(stderr,
+                             "linsolve: %s: the matrix is singular to working precision, even "
+                             "with its rows and columns balanced (condition number %.1e): the "
+                             "system has no unique solution\n",
+                             name.c_str(), condition);
+            } else {
+                std::fprintf(stderr,
+                             "linsolve: %s: the matrix is singular to working precision, even "
+                             "with its rows and columns balanced (its condition number "
+                             "overflows): the system has no unique solution\n",
+                             name.c_str());
+            }
             return false;
         }
+        case SolveOutcome::out_of_range:
+            std::fprintf(stderr,
+                         "linsolve: %s: x[%zu] is beyond the range of double precision (above "
+                         "%.1e in magnitude): the system cannot be solved in doubles\n",
+                         name.c_str(), solution.beyond_range, DBL_MAX);
+            return false;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -199,24 +204,30 @@ int linsolve_command(int argc, char** argv) {
     }
     text = HugeVector<char>();  // the numbers are all that is needed from here on
 
-    const LuSolution solution = lu_solve(system.a, system.b, system.n);
+    const SystemSolution solution = solve_system(system.a, system.b, system.n);
     if (!solution_usable(name, solution)) return CLI_FAILED;
 
     for (double value : solution.x) std::printf("%.*g\n", digits, value);
-    const double condition = 1.0 / solution.rcond;
     if (!quiet) {
-        std::printf("# residual %.1e\n# condition %.1e\n", solution.residual, condition);
+        std::printf("# residual %.1e\n# error bound %.1e\n# condition %.1e\n", solution.residual,
+                    solution.error_bound, 1.0 / solution.rcond);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "linsolve: cannot write the solution: %s\n", std::strerror(errno));
         return CLI_FAILED;
     }
-    if (condition > WARNING_CONDITION) {
+    if (solution.method == SolveMethod::qr) {
         std::fprintf(stderr,
-                     "linsolve: %s: warning: the condition number is %.1e, so rounding may have "
-                     "changed the solution by about %.1e of its size: the printed digits cannot "
-                     "all be trusted\n",
-                     name.c_str(), condition, condition * (DBL_EPSILON / 2));
+                     "linsolve: %s: note: the entries of the LU factors grew %.1e-fold "
+                     "(backward error %.1e after refinement), so the system was solved again by "
+                     "Householder QR\n",
+                     name.c_str(), solution.pivot_growth, solution.lu_backward_error);
+    }
+    if (!(solution.error_bound <= WARNING_ERROR_BOUND)) {
+        std::fprintf(stderr,
+                     "linsolve: %s: warning: the error bound is %.1e of the solution's size: the "
+                     "printed digits cannot all be trusted\n",
+                     name.c_str(), solution.error_bound);
     }
     return CLI_SUCCESS;
 }

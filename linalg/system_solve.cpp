@@ -1,5 +1,7 @@
 #include "linalg/system_solve.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cfloat>
@@ -28,6 +30,10 @@ void dtrtrs_(const char* uplo, const char* trans, const char* diag, const int* n
              const double* a, const int* lda, double* b, const int* ldb, int* info,
              std::size_t uplo_length, std::size_t trans_length, std::size_t diag_length);
 void dlacn2_(const int* n, double* v, double* x, int* isgn, double* est, int* kase, int* isave);
+// OpenBLAS's own entries, weak: null when the LAPACK linked is another.
+[[gnu::weak]] char* openblas_get_config();
+[[gnu::weak]] int openblas_get_num_threads();
+[[gnu::weak]] void openblas_set_num_threads(int threads);
 }
 
 namespace {
@@ -189,6 +195,30 @@ QrResult qr_solve(std::span<const double> a, std::span<const double> b, int n,
     return result;
 }
 
+// Below this many unknowns the solve runs on the calling thread alone: the
+// work is too small to share, and handing each of the many small products
+// of refinement and QR to OpenBLAS's threads costs more than it does
+// (seconds instead of milliseconds for 200 unknowns on a busy machine).
+constexpr int SMALL_SYSTEM = 512;
+
+// Keeps OpenBLAS to the calling thread for a small system while it lives,
+// then gives back the threads it had.
+struct OneThreadForSmall {
+    int saved = 0;  // 0: left alone
+    explicit OneThreadForSmall(int n) {
+        if (n < SMALL_SYSTEM && openblas_get_num_threads != nullptr &&
+            openblas_set_num_threads != nullptr) {
+            saved = openblas_get_num_threads();
+            if (saved > 1) openblas_set_num_threads(1);
+        }
+    }
+    ~OneThreadForSmall() {
+        if (saved > 1) openblas_set_num_threads(saved);
+    }
+    OneThreadForSmall(const OneThreadForSmall&) = delete;
+    OneThreadForSmall& operator=(const OneThreadForSmall&) = delete;
+};
+
 bool scaled(char equed, char which) { return equed == which || equed == 'B'; }
 
 // The first entry that is not finite, or size when all are.
@@ -207,11 +237,17 @@ SystemSolution solve_system(std::span<const double> a, std::span<const double> b
     assert(a.size() == size * size && b.size() == size);
 
     SystemSolution s;
-    HugeVector<double> balanced;
+    // Everything the LU solve works in is allocated before the buffer check.
+    HugeVector<double> balanced = column_major(a, size);
     HugeVector<double> factors(size * size);
     std::vector<int> pivots(size), iwork(size);
     std::vector<double> rows(size), columns(size), rhs(size), x(size), work(4 * size);
     std::vector<double> b_scaled(b.begin(), b.end());
+    if (!lapack_buffer_fits()) {
+        s.outcome = SolveOutcome::no_memory;
+        return s;
+    }
+    const OneThreadForSmall threads(n);
     char equed = 'N';
     double ferr = 0.0, berr = 0.0;  // LAPACK's bounds; berr is measured again below
     // The system solved is A (x 2^-scale) = b 2^-scale: a power of two is
@@ -219,7 +255,7 @@ SystemSolution solve_system(std::span<const double> a, std::span<const double> b
     // the range of doubles although x is not beyond it.
     int scale = 0;
     for (int attempt = 0;; ++attempt) {
-        balanced = column_major(a, size);
+        if (attempt > 0) balanced = column_major(a, size);  // dgesvx balanced it in place
         for (std::size_t i = 0; i < size; ++i) b_scaled[i] = std::ldexp(b[i], -scale);
         rhs = b_scaled;
         const int one = 1;
@@ -297,6 +333,16 @@ SystemSolution solve_system(std::span<const double> a, std::span<const double> b
     s.x = std::move(x);
     s.outcome = SolveOutcome::solved;
     return s;
+}
+
+bool lapack_buffer_fits() {
+    if (openblas_get_config == nullptr) return true;
+    // As OpenBLAS maps it: private, anonymous, readable and writable.
+    void* room = mmap(nullptr, LAPACK_BUFFER_BYTES, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return false;
+    munmap(room, LAPACK_BUFFER_BYTES);
+    return true;
 }
 
 std::size_t solve_system_bytes(std::size_t n) {

@@ -21,6 +21,7 @@ enum class SolveOutcome {
     singular,       // a pivot came out exactly zero: no unique solution
     near_singular,  // the balanced matrix is singular to working precision
     out_of_range,   // the solution exists, but an unknown is beyond the range of doubles
+    no_memory,      // the LAPACK library's work buffer does not fit (lapack_buffer_fits)
 };
 
 // How the solution in x was found.
@@ -73,6 +74,18 @@ constexpr double GROWTH_LIMIT = 1e8;
 // Solves A x = b for the n x n matrix a, stored row by row (a[i * n + j] is
 // row i, column j), and the n values of b; n >= 1 and every entry finite.
 SystemSolution solve_system(std::span<const double> a, std::span<const double> b, int n);
+
+// OpenBLAS maps a work buffer of 128 MiB (and a page or two) for each thread
+// the first time that thread runs one of its routines, and when the mapping
+// fails, as under an address-space limit (ulimit -v), it tries again without
+// end. Returns false when a mapping of LAPACK_BUFFER_BYTES fails now, so that
+// the caller can refuse instead of spinning; true when it fits, or when the
+// LAPACK library is not OpenBLAS. solve_system asks it once more after its
+// own allocations, just before its first LAPACK call. A program asks it before
+// anything else too: an OpenBLAS thread that could not map its buffer when the
+// library was loaded spins from then on, and would take any room freed later.
+bool lapack_buffer_fits();
+constexpr std::size_t LAPACK_BUFFER_BYTES = (std::size_t{128} << 20) + (std::size_t{16} << 10);
 
 // The bytes solve_system allocates for n unknowns, besides the caller's a and
 // b (two n x n matrices and a few vectors), so that a caller can refuse a

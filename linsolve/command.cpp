@@ -7,8 +7,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cli/cli.h"
@@ -29,6 +32,10 @@ constexpr double WARNING_ERROR_BOUND = 1e-6;
 constexpr int DEFAULT_DIGITS = 17;
 constexpr int MIN_DIGITS = 1;
 constexpr int MAX_DIGITS = 17;
+
+// What a system file and its solve may take, in MiB, unless --max-memory
+// says otherwise: a system of about 6000 unknowns.
+constexpr int DEFAULT_MEMORY_MIB = 1024;
 
 // Text read at a time from a stream of unknown size.
 constexpr std::size_t READ_CHUNK = 1 << 20;
@@ -82,49 +89,148 @@ CLI::Validator digits_check() {
         "");
 }
 
+// --max-memory: a whole number of MiB from 1 on.
+CLI::Validator memory_check() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int mib = 0;
+            if (!cli_parse_int(text, &mib) || mib < 1) {
+                return "'" + text + "' is not a whole number of MiB from 1 on";
+            }
+            return std::string();
+        },
+        "");
+}
+
 // How messages name the input.
 std::string input_name(const std::string& path) {
     return path == "-" ? std::string("standard input") : path;
 }
 
-// Reads the whole of stream into *text. Returns false on a read error, with
-// errno set.
-bool read_all(std::FILE* stream, HugeVector<char>* text) {
+// The most unknowns whose numbers and solve fit within limit bytes beside a
+// text of text_bytes: the parsed coefficients and right-hand sides stay for
+// the solve, the text is freed before it.
+std::size_t unknowns_within(std::size_t limit, std::size_t text_bytes) {
+    const auto need = [text_bytes](std::size_t n) {
+        const std::size_t numbers = (n * n + n) * sizeof(double);
+        return numbers + std::max(text_bytes, solve_system_bytes(n));
+    };
+    std::size_t low = 0, high = std::size_t{1} << 32;  // need(low) fits, need(high) does not
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (need(middle) <= limit) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// How a read ended.
+enum class ReadEnd { whole, cut, over_limit, failed };
+
+// What the memory limit says in messages.
+std::string limit_words(std::size_t limit_mib) {
+    return "the memory limit of " + std::to_string(limit_mib) + " MiB (--max-memory MIB raises it)";
+}
+
+// True when the complete lines of text hold a fault of a line: more text
+// cannot mend it, so reading on is of no use.
+bool lines_at_fault(std::string_view text, std::size_t limit) {
+    const std::size_t last_line_end = text.rfind('\n');
+    if (last_line_end == std::string_view::npos) return false;
+    const std::string_view lines = text.substr(0, last_line_end + 1);
+    SystemFile system;
+    SystemFileError error;
+    SystemFileLimit within;
+    within.max_unknowns = unknowns_within(limit, lines.size());
+    return !parse_system_file(lines, &system, &error, within) && error.line > 0;
+}
+
+// Reads the whole of stream into *text, but no more than limit bytes: a
+// stream that holds more ends over_limit as soon as the limit is passed. A
+// stream that cannot be a system whatever follows ends cut, with the text
+// that shows why: at a zero byte (cut after its line), or at a fault in the
+// complete lines, looked for each time the text doubles from READ_CHUNK on
+// (so a few extra readings in all). failed on a read error, with errno set.
+ReadEnd read_all(std::FILE* stream, HugeVector<char>* text, std::size_t limit) {
     struct stat info {};
     if (fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        text->reserve(static_cast<std::size_t>(info.st_size) + 1);
+        const auto size = static_cast<std::uintmax_t>(info.st_size);
+        if (size > limit) return ReadEnd::over_limit;
+        text->reserve(static_cast<std::size_t>(size) + 1);
     }
+    std::size_t next_look = READ_CHUNK;
     for (;;) {
         const std::size_t used = text->size();
-        const std::size_t room = std::max(READ_CHUNK, text->capacity() - used);
+        if (used > limit) return ReadEnd::over_limit;
+        // One byte past the limit tells a stream that ends at it from one
+        // that goes on.
+        const std::size_t room =
+            std::min(std::max(READ_CHUNK, text->capacity() - used), limit + 1 - used);
         text->resize(used + room);
         const std::size_t got = std::fread(text->data() + used, 1, room, stream);
         text->resize(used + got);
-        if (got < room) return !std::ferror(stream);
+        if (const void* zero = std::memchr(text->data() + used, '\0', got)) {
+            const char* cut = static_cast<const char*>(zero);
+            const char* line_end =
+                static_cast<const char*>(std::memchr(cut, '\n', text->data() + text->size() - cut));
+            if (line_end != nullptr) text->resize(line_end + 1 - text->data());
+            return ReadEnd::cut;
+        }
+        if (got < room) {
+            if (std::ferror(stream)) return ReadEnd::failed;
+            return text->size() > limit ? ReadEnd::over_limit : ReadEnd::whole;
+        }
+        if (text->size() >= next_look) {
+            next_look = 2 * text->size();
+            if (lines_at_fault(std::string_view(text->data(), text->size()), limit)) {
+                return ReadEnd::cut;
+            }
+        }
     }
 }
 
-// Reads the file at path ("-": standard input) into *text; on failure says
-// why on standard error.
-bool read_input(const std::string& path, HugeVector<char>* text) {
-    if (path == "-") {
-        if (read_all(stdin, text)) return true;
-        std::fprintf(stderr, "linsolve: cannot read standard input: %s\n", std::strerror(errno));
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+// Reads the file at path ("-": standard input) into *text, up to limit_mib
+// MiB; on failure says why on standard error. Returns true when *text is to
+// be read as a system: the whole file, or the part of it that shows its fault.
+bool read_input(const std::string& path, HugeVector<char>* text, std::size_t limit_mib) {
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "linsolve: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    const bool read = read_all(file, text);
+    const ReadEnd end = read_all(file, text, limit_mib << 20);
     const int read_error = errno;
-    std::fclose(file);  // read only: closing cannot lose anything
-    if (!read) {
-        std::fprintf(stderr, "linsolve: cannot read %s: %s\n", path.c_str(),
-                     std::strerror(read_error));
+    if (file != stdin) std::fclose(file);  // read only: closing cannot lose anything
+    switch (end) {
+        case ReadEnd::whole:
+        case ReadEnd::cut: return true;
+        case ReadEnd::over_limit:
+            std::fprintf(stderr, "linsolve: %s: more text than fits within %s\n",
+                         input_name(path).c_str(), limit_words(limit_mib).c_str());
+            return false;
+        case ReadEnd::failed:
+            std::fprintf(stderr, "linsolve: cannot read %s: %s\n", input_name(path).c_str(),
+                         std::strerror(read_error));
+            return false;
     }
-    return read;
+    return false;
+}
+
+// Says that the LAPACK library's work buffer does not fit and ends the
+// process with status 1 at once. An ordinary exit would not end: OpenBLAS's
+// exit handler waits for its threads, and a thread that could not map its own
+// buffer retries for ever.
+[[noreturn]] void end_without_lapack_buffer(const std::string& name) {
+    std::fprintf(stderr,
+                 "linsolve: %s: not enough memory: the LAPACK library needs a work buffer of %zu "
+                 "MiB, which the address-space limit (ulimit -v) leaves no room for\n",
+                 name.c_str(), LAPACK_BUFFER_BYTES >> 20);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(CLI_FAILED);
 }
 
 // Refuses a system without a unique solution, or one whose solution lies
@@ -155,6 +261,7 @@ bool solution_usable(const std::string& name, const SystemSolution& solution) {
             }
             return false;
         }
+        case SolveOutcome::no_memory: end_without_lapack_buffer(name);
         case SolveOutcome::out_of_range:
             std::fprintf(stderr,
                          "linsolve: %s: x[%zu] is beyond the range of double precision (above "
@@ -167,11 +274,15 @@ bool solution_usable(const std::string& name, const SystemSolution& solution) {
 
 }  // namespace
 
-int linsolve_command(int argc, char** argv) {
+// The function's try block: the one failure of the standard containers, a
+// system that does not fit in the memory the process may take (its
+// address-space limit), ends the run with a message instead of an abort.
+int linsolve_command(int argc, char** argv) try {
     CLI::App app{DESCRIPTION};
     cli_setup(app, "linsolve", EXAMPLE);
     std::string path;
     std::string digits_text;
+    std::string memory_text;
     bool quiet = false;
     app.add_option("FILE", path, "The system: a text file, or - for standard input")
         ->required()
@@ -180,6 +291,11 @@ int linsolve_command(int argc, char** argv) {
                    "Significant digits of each value of x, 1 to 17 (default 17)")
         ->type_name("N")
         ->check(digits_check());
+    app.add_option("--max-memory", memory_text,
+                   "Memory the system may take, in MiB: its text, its numbers and the solve\n"
+                   "(default 1024, about 6000 unknowns)")
+        ->type_name("MIB")
+        ->check(memory_check());
     app.add_flag("-q,--quiet", quiet,
                  "Print x alone: leave out the residual and condition lines (a warning\n"
                  "still goes to standard error)");
@@ -187,13 +303,21 @@ int linsolve_command(int argc, char** argv) {
     if (parsed != CLI_CONTINUE) return parsed;
     int digits = DEFAULT_DIGITS;
     if (!digits_text.empty()) cli_parse_int(digits_text, &digits);  // checked above
+    int memory_mib = DEFAULT_MEMORY_MIB;
+    if (!memory_text.empty()) cli_parse_int(memory_text, &memory_mib);  // checked above
+    const auto limit_mib = static_cast<std::size_t>(memory_mib);
 
     const std::string name = input_name(path);
+    // Before anything is allocated: see lapack_buffer_fits.
+    if (!lapack_buffer_fits()) end_without_lapack_buffer(name);
     HugeVector<char> text;
-    if (!read_input(path, &text)) return CLI_FAILED;
+    if (!read_input(path, &text, limit_mib)) return CLI_FAILED;
     SystemFile system;
     SystemFileError error;
-    if (!parse_system_file(std::string_view(text.data(), text.size()), &system, &error)) {
+    SystemFileLimit within;
+    within.max_unknowns = unknowns_within(limit_mib << 20, text.size());
+    within.reason = limit_words(limit_mib);
+    if (!parse_system_file(std::string_view(text.data(), text.size()), &system, &error, within)) {
         if (error.line > 0) {
             std::fprintf(stderr, "linsolve: %s:%d: %s\n", name.c_str(), error.line,
                          error.message.c_str());
@@ -230,4 +354,9 @@ int linsolve_command(int argc, char** argv) {
                      name.c_str(), solution.error_bound);
     }
     return CLI_SUCCESS;
+} catch (const std::bad_alloc&) {
+    std::fprintf(stderr,
+                 "linsolve: out of memory: the system does not fit in the memory this process may "
+                 "take\n");
+    return CLI_FAILED;
 }

@@ -3,12 +3,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -530,6 +534,116 @@ TEST(LinsolveCommand, SolvesARandomSystemOf200UnknownsToItsKnownSolution) {
     EXPECT_GE(o.condition, 1.0);
     EXPECT_LE(random_system::forward_error(s, o.x), o.error_bound + o.condition * DBL_EPSILON);
     EXPECT_LT(o.error_bound, 1e-10);
+}
+
+// Input that would take more memory than the limit, or that cannot be a
+// system whatever follows, ends with status 1 and one line saying why, soon
+// and without reading on: endless streams and devices included.
+TEST(LinsolveCommand, RefusesWhatWouldNotFitOrCannotBeASystemWithoutReadingOn) {
+    write_file("growth.txt", growth_system(200));
+    write_file("comments.txt", std::string(3 << 20, '#') + "\n1 2\n");
+    struct Case {
+        const char* name;
+        std::string shell;  // run by /bin/sh with LINSOLVE set to the program
+        std::string err;
+    };
+    const Case kCases[] = {
+        {"a device of zero bytes", "\"$LINSOLVE\" /dev/zero",
+         "linsolve: /dev/zero:1: a zero byte: a system file is text, which holds none\n"},
+        {"an endless pipe of rows of one number", "yes 1 | \"$LINSOLVE\" -",
+         "linsolve: standard input:1: a row of 1 number: a row holds the coefficients of the "
+         "unknowns and then the right-hand side, at least 2 numbers\n"},
+        {"an endless pipe of rows", "yes '1 2 3' | \"$LINSOLVE\" -",
+         "linsolve: standard input:3: a row too many: the first row (line 1) has 3 numbers, so "
+         "the system has 2 unknowns and 2 rows\n"},
+        {"an endless pipe of comments", "yes '# note' | \"$LINSOLVE\" --max-memory 4 -",
+         "linsolve: standard input: more text than fits within the memory limit of 4 MiB "
+         "(--max-memory MIB raises it)\n"},
+        {"a file larger than the limit", "\"$LINSOLVE\" --max-memory 2 comments.txt",
+         "linsolve: comments.txt: more text than fits within the memory limit of 2 MiB "
+         "(--max-memory MIB raises it)\n"},
+        {"more unknowns than fit", "\"$LINSOLVE\" --max-memory 1 growth.txt",
+         "linsolve: growth.txt:1: a first row of 201 numbers: 200 unknowns, more than the "},
+    };
+    setenv("LINSOLVE", LINSOLVE_PATH, 1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int status = std::system((c.shell + " > linsolve.out 2> linsolve.err").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(read_file("linsolve.out"), "");
+        const std::string err = read_file("linsolve.err");
+        EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
+    }
+    // Within a limit that holds it, the same system is solved.
+    EXPECT_EQ(run({"--max-memory", "2", "growth.txt"}).status, 0);
+    EXPECT_EQ(run({"--max-memory", "0", "growth.txt"}).status, 2);
+    EXPECT_EQ(run({"--max-memory", "1e3", "growth.txt"}).status, 2);
+}
+
+// Under an address-space limit (ulimit -v) the LAPACK library cannot map
+// its work buffer of 128 MiB; it used to retry for ever. Over limits from
+// too small to ample, each run ends well within the time allowed, either
+// solved (status 0, the right x) or refused (status 1, one line saying the
+// memory does not fit); a run that does not end is killed and fails.
+TEST(LinsolveCommand, EndsUnderAnyAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit lets through";
+#endif
+    write_file("three.txt", THREE_UNKNOWNS);
+    int solved = 0, refused = 0;
+    for (int mib : {64, 96, 128, 160, 180, 190, 200, 256, 512}) {
+        SCOPED_TRACE(mib);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const rlimit limit = {rlim_t(mib) << 20, rlim_t(mib) << 20};
+            setrlimit(RLIMIT_AS, &limit);
+            const int out = open("limited.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open("limited.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+            char* const argv[] = {const_cast<char*>(LINSOLVE_PATH), const_cast<char*>("three.txt"),
+                                  nullptr};
+            execv(LINSOLVE_PATH, argv);
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            usleep(10000);
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "still running after 30 s under a limit of " << mib << " MiB";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        const std::string out = read_file("limited.out");
+        const std::string err = read_file("limited.err");
+        if (WEXITSTATUS(status) == 0) {
+            ++solved;
+            const Output o = read_output(out);
+            ASSERT_TRUE(o.well_formed) << out;
+            EXPECT_LE(relative_error(o.x, {2, 3, -1}), 1e-15);
+        } else {
+            ++refused;
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(out, "");
+            const bool says_memory = err.find("not enough memory") != std::string::npos ||
+                                     err.find("out of memory") != std::string::npos;
+            EXPECT_TRUE(says_memory) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        }
+    }
+    // The range spans both ends: the smallest limits cannot hold the buffer,
+    // the largest can. (Below about 60 MiB the libraries cannot even be
+    // loaded, which the dynamic loader reports with status 127.)
+    EXPECT_GT(solved, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(LinsolveCommand, FailsWhenTheSolutionCannotBeWritten) {

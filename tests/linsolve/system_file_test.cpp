@@ -119,7 +119,11 @@ TEST(LinsolveSystemFile, NamesTheFirstFaultWithItsLine) {
         {"1 2 3\n4 \xc2\xa0"
          "5 6\n",
          2, "'\\xc2\\xa05' is not a number"},
-        {std::string("1 2 3\n4 5\0 6\n", 13), 2, "'5\\x00' is not a number"},
+        {std::string("1 2 3\n4 5\0 6\n", 13), 2,
+         "a zero byte: a system file is text, which holds none"},
+        {std::string("1 2 3 # \0\n", 10), 1,
+         "a zero byte: a system file is text, which holds none"},
+        {std::string("1 2 3\n\0", 7), 2, "a zero byte: a system file is text, which holds none"},
         // Only the start of the text may hold a byte-order mark, and only one.
         {"1 2 3\n\xef\xbb\xbf"
          "4 5 6\n",

@@ -250,9 +250,11 @@ SystemSolution solve_system(std::span<const double> a, std::span<const double> b
     const OneThreadForSmall threads(n);
     char equed = 'N';
     double ferr = 0.0, berr = 0.0;  // LAPACK's bounds; berr is measured again below
-    // The system solved is A (x 2^-scale) = b 2^-scale: a power of two is
-    // exact, and keeps the solve from overflowing when b is near the top of
-    // the range of doubles although x is not beyond it.
+    // The system solved is A (x 2^-scale) = b 2^-scale: scaling by a power
+    // of two is exact (short of entries of b that fall below the normal
+    // range, far below the rounding of the largest), and keeps the solve from
+    // overflowing when b is near the top of the range of doubles although x
+    // is not beyond it.
     int scale = 0;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0) balanced = column_major(a, size);  // dgesvx balanced it in place

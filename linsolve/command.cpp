@@ -43,10 +43,11 @@ constexpr std::size_t READ_CHUNK = 1 << 20;
 constexpr const char* DESCRIPTION =
     "Solves the linear system A x = b held in FILE ('-' for standard input) with LAPACK's\n"
     "expert driver (dgesvx): rows and columns balanced, LU factorisation with partial\n"
-    "pivoting, iterative refinement and error bounds. When the backward error after\n"
-    "refinement stays above 1e-12 (the LU factors grew), the system is solved again by\n"
-    "Householder QR, which a note on standard error says. Without arguments linsolve\n"
-    "asks for a system of up to 20 unknowns at the console instead.\n"
+    "pivoting, iterative refinement and error bounds. When the entries of the LU factors\n"
+    "grow more than 1e8-fold, or the backward error after refinement stays above 1e-12,\n"
+    "the system is solved again by Householder QR, which a note on standard error says.\n"
+    "Without arguments linsolve asks for a system of up to 20 unknowns at the console\n"
+    "instead.\n"
     "\n"
     "FILE holds the augmented matrix [A | b], one row a line: n rows of n + 1 numbers,\n"
     "the n coefficients and then the right-hand side, separated by white space or by\n"
@@ -67,8 +68,13 @@ constexpr const char* DESCRIPTION =
     "1/DBL_EPSILON, about 4.5e15), is refused, as is a solution with an unknown beyond\n"
     "the range of doubles: a message on standard error, nothing on standard output.\n"
     "\n"
-    "Exit status: 0 solved; 1 the file cannot be read or is not a system, or the\n"
-    "system has no unique solution; 2 the command line cannot be taken.\n";
+    "The file and its solve may take --max-memory MiB (default 1024, about 6000\n"
+    "unknowns); reading stops at the limit, at a zero byte, or at a fault in the lines\n"
+    "read so far.\n"
+    "\n"
+    "Exit status: 0 solved; 1 the file cannot be read, is not a system or does not fit\n"
+    "in memory, or the system has no unique solution; 2 the command line cannot be\n"
+    "taken.\n";
 
 constexpr const char* EXAMPLE =
     "printf '2 1 -1 8\\n-3 -1 2 -11\\n-2 1 2 -3\\n' | linsolve --quiet --digits 6 -\n"
@@ -292,13 +298,13 @@ int linsolve_command(int argc, char** argv) try {
         ->type_name("N")
         ->check(digits_check());
     app.add_option("--max-memory", memory_text,
-                   "Memory the system may take, in MiB: its text, its numbers and the solve\n"
-                   "(default 1024, about 6000 unknowns)")
+                   "Memory the system may take, in MiB: its text, its numbers and\n"
+                   "the solve (default 1024, about 6000 unknowns)")
         ->type_name("MIB")
         ->check(memory_check());
     app.add_flag("-q,--quiet", quiet,
-                 "Print x alone: leave out the residual and condition lines (a warning\n"
-                 "still goes to standard error)");
+                 "Print x alone: leave out the residual, error bound and condition\n"
+                 "lines (a note or a warning still goes to standard error)");
     const int parsed = cli_parse(app, argc, argv);
     if (parsed != CLI_CONTINUE) return parsed;
     int digits = DEFAULT_DIGITS;

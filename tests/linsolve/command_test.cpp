@@ -214,9 +214,9 @@ TEST(LinsolveCommand, AnswersHelpVersionAndUsageErrorsWithTheirStatuses) {
 
 TEST(LinsolveCommand, HelpStatesTheFormatTheOutputAndAnExample) {
     const ChildRun r = run({"--help"});
-    for (const char* part :
-         {"'-' for standard input", "comma", "'#'", "byte-order mark", "--quiet", "# residual",
-          "# error bound", "# condition", "Householder QR", "Exit status", "Example:"}) {
+    for (const char* part : {"'-' for standard input", "comma", "'#'", "byte-order mark", "--quiet",
+                             "# residual", "# error bound", "# condition", "Householder QR",
+                             "--max-memory", "Exit status", "Example:"}) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }
 }

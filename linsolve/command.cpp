@@ -121,7 +121,9 @@ std::size_t unknowns_within(std::size_t limit, std::size_t text_bytes) {
         const std::size_t numbers = (n * n + n) * sizeof(double);
         return numbers + std::max(text_bytes, solve_system_bytes(n));
     };
-    std::size_t low = 0, high = std::size_t{1} << 32;  // need(low) fits, need(high) does not
+    // need(low) fits, need(high) does not: 2^28 unknowns need 2^62 bytes
+    // and more, beyond any limit, and need() does not overflow below it.
+    std::size_t low = 0, high = std::size_t{1} << 28;
     while (high - low > 1) {
         const std::size_t middle = low + (high - low) / 2;
         if (need(middle) <= limit) {

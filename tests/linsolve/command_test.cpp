@@ -160,6 +160,12 @@ std::string hilbert_system(int n) {
     return text;
 }
 
+#if defined(LINSOLVE_WITH_OPENBLAS)
+constexpr bool WITH_OPENBLAS = true;
+#else
+constexpr bool WITH_OPENBLAS = false;
+#endif
+
 const char* const THREE_UNKNOWNS = "2 1 -1 8\n-3 -1 2 -11\n-2 1 2 -3\n";
 
 }  // namespace
@@ -639,11 +645,14 @@ TEST(LinsolveCommand, EndsUnderAnyAddressSpaceLimit) {
             EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         }
     }
-    // The range spans both ends: the smallest limits cannot hold the buffer,
-    // the largest can. (Below about 60 MiB the libraries cannot even be
-    // loaded, which the dynamic loader reports with status 127.)
+    // The range spans both ends: with OpenBLAS the smallest limits cannot
+    // hold its buffer, the largest can. (Below about 60 MiB the libraries
+    // cannot even be loaded, which the dynamic loader reports with status
+    // 127.)
     EXPECT_GT(solved, 0);
-    EXPECT_GT(refused, 0);
+    if (WITH_OPENBLAS) {
+        EXPECT_GT(refused, 0);
+    }
 }
 
 TEST(LinsolveCommand, FailsWhenTheSolutionCannotBeWritten) {

@@ -464,7 +464,7 @@ TEST(LinsolveCommand, SolvesTheRowScaledFamilyAlike) {
 
 // Partial pivoting's growth matrix has a condition number of about n, yet
 // its LU factors grow to 2^(n-1): from n = 55 on the last column's doubling
-// swamps the ones and plain LU (dgesv) printed x[n - 2] = 0. The solve says it
+// swamps the ones and plain LU (dgesv) gives x[n - 2] = 0. The solve says it
 // went over to QR, and x is exact within the printed bound.
 TEST(LinsolveCommand, SolvesTheGrowthMatrixByQrWithANote) {
     for (int n : {55, 200}) {
@@ -589,7 +589,8 @@ TEST(LinsolveCommand, RefusesWhatWouldNotFitOrCannotBeASystemWithoutReadingOn) {
 }
 
 // Under an address-space limit (ulimit -v) the LAPACK library cannot map
-// its work buffer of 128 MiB; it used to retry for ever. Over limits from
+// its work buffer of 128 MiB, and retries for ever unless the program
+// refuses first. Over limits from
 // too small to ample, each run ends well within the time allowed, either
 // solved (status 0, the right x) or refused (status 1, one line saying the
 // memory does not fit); a run that does not end is killed and fails.

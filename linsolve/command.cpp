@@ -1,6 +1,8 @@
 #include "linsolve/command.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -241,6 +243,25 @@ bool read_input(const std::string& path, HugeVector<char>* text, std::size_t lim
     std::_Exit(CLI_FAILED);
 }
 
+// Under an address-space limit, OpenBLAS's worker threads, started when the
+// library is loaded, map their work buffers when they first run, as late as
+// a busy machine lets them, and so compete with this thread for the room
+// that lapack_buffer_fits finds: a buffer found room for can be taken by a
+// worker before this thread maps its own, which then retries for ever. So
+// under such a limit the program runs again with OpenBLAS kept to this one
+// thread (OPENBLAS_NUM_THREADS=1, which OpenBLAS reads only when loaded).
+// Returns only when that is not needed or the new run cannot be started.
+void run_again_alone_under_address_limit(char** argv) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    const char* threads = std::getenv("OPENBLAS_NUM_THREADS");
+    if (threads != nullptr && std::strcmp(threads, "1") == 0) return;
+    if (setenv("OPENBLAS_NUM_THREADS", "1", 1) != 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    execv("/proc/self/exe", argv);
+}
+
 // Refuses a system without a unique solution, or one whose solution lies
 // beyond the range of doubles, saying why; returns true when the solution is
 // to be printed.
@@ -316,7 +337,8 @@ int linsolve_command(int argc, char** argv) try {
     const auto limit_mib = static_cast<std::size_t>(memory_mib);
 
     const std::string name = input_name(path);
-    // Before anything is allocated: see lapack_buffer_fits.
+    // Before anything is read or allocated: see lapack_buffer_fits.
+    run_again_alone_under_address_limit(argv);
     if (!lapack_buffer_fits()) end_without_lapack_buffer(name);
     HugeVector<char> text;
     if (!read_input(path, &text, limit_mib)) return CLI_FAILED;

@@ -19,7 +19,8 @@ struct LuSolution {
     // the estimate overflows.
     double rcond = 0.0;
     // Relative residual ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf),
-    // the backward error in the infinity norm, evaluated in double precision.
+    // the backward error in the infinity norm, evaluated in extended precision
+    // (relative_residual in system_solve.h).
     double residual = 0.0;
 };
 

@@ -52,6 +52,12 @@ constexpr ConsoleFileHint SYSTEM_FILE_HINT = {
     "linsolve: the input looks like a system file: name it on the command line to solve it "
     "(linsolve FILE, or linsolve - to read it from standard input; see linsolve --help)\n"};
 
+// Half the last unit "%lf" prints. The error of the largest unknown can reach
+// cond x DBL_EPSILON x max|x|; above this the six decimals cannot all be
+// right, however small the condition number (large unknowns, or a moderate
+// condition with unknowns in the thousands).
+constexpr double HALF_LAST_DECIMAL = 0.5e-6;
+
 // End of input at a prompt: finish the prompt's line and stop quietly.
 int end_of_input(Console& io) {
     std::fputs("\n", io.out);
@@ -120,8 +126,10 @@ void solve_and_print(std::FILE* out, double a[][LINSYS_DIM], const double b[], i
             return;
         }
     }
+    double largest = 0.0;
+    for (int m = 0; m < n; ++m) largest = std::fmax(largest, std::fabs(x[m]));
     for (int m = 0; m < n; ++m) std::fprintf(out, "variable x[%d]= %lf\n", m, x[m]);
-    if (cond > WARNING_CONDITION) {
+    if (cond > WARNING_CONDITION || cond * DBL_EPSILON * largest > HALF_LAST_DECIMAL) {
         std::fprintf(out,
                      "Warning: the condition number is %.1e, so rounding may have changed the "
                      "solution by about %.1e of its size: the printed decimals cannot all be "

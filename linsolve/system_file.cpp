@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+
 // A faulty token is quoted up to this many bytes, then cut with "...".
 constexpr std::size_t QUOTED_TOKEN = 40;
 
@@ -69,7 +71,8 @@ std::string token_fault(std::string_view token) {
 
 }  // namespace
 
-bool parse_system_file(std::string_view text, SystemFile* system, SystemFileError* error) {
+bool parse_system_file(std::string_view text, SystemFile* system, SystemFileError* error,
+                       const SystemFileLimit& limit) {
     system->n = 0;
     system->a.clear();
     system->b.clear();
@@ -79,6 +82,9 @@ bool parse_system_file(std::string_view text, SystemFile* system, SystemFileErro
         return false;
     };
 
+    // A UTF-8 byte-order mark, as some editors write at the start of a text
+    // file, is no part of the first line's numbers.
+    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
     const char* p = text.data();
     const char* const end = p + text.size();
     std::vector<double> row;
@@ -91,6 +97,12 @@ bool parse_system_file(std::string_view text, SystemFile* system, SystemFileErro
         ++line;
         const char* line_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
         if (line_end == nullptr) line_end = end;
+        // Text holds no zero byte, not even in a comment: a file with one is
+        // something else (a device such as /dev/zero, a binary file), and the
+        // reader can refuse it at its first zero byte without reading on.
+        if (std::memchr(p, '\0', line_end - p) != nullptr) {
+            return fail(line, "a zero byte: a system file is text, which holds none");
+        }
 
         // The numbers of the line into row. A number must end at white space,
         // a comma, a comment or the line end; a comma must follow a number
@@ -142,6 +154,12 @@ bool parse_system_file(std::string_view text, SystemFile* system, SystemFileErro
             }
             if (row.size() - 1 > static_cast<std::size_t>(INT_MAX)) {
                 return fail(line, "more unknowns than linsolve can count");
+            }
+            if (row.size() - 1 > limit.max_unknowns) {
+                return fail(line, "a first row of " + counted(row.size(), "number") + ": " +
+                                      counted(row.size() - 1, "unknown") + ", more than the " +
+                                      std::to_string(limit.max_unknowns) + " that fit within " +
+                                      limit.reason);
             }
             width = row.size();
             system->n = static_cast<int>(width - 1);

@@ -6,15 +6,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,46 +91,84 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-// The values of x and the two figures that follow them on standard output.
+// The values of x and the three figures that follow them on standard output.
 struct Output {
     std::vector<double> x;
     double residual = -1.0;
+    double error_bound = -1.0;
     double condition = -1.0;
-    bool well_formed = false;  // only numbers, then the two comment lines
+    bool well_formed = false;  // only numbers, then the three comment lines
 };
 
 Output read_output(const std::string& out) {
     Output o;
     const std::vector<std::string> all = lines(out);
-    if (all.size() < 3) return o;
-    for (std::size_t i = 0; i + 2 < all.size(); ++i) {
+    if (all.size() < 4) return o;
+    for (std::size_t i = 0; i + 3 < all.size(); ++i) {
         double v = 0.0;
         if (!cli_parse_double(all[i], &v)) return o;
         o.x.push_back(v);
     }
-    if (std::sscanf(all[all.size() - 2].c_str(), "# residual %lf", &o.residual) != 1) return o;
-    if (std::sscanf(all.back().c_str(), "# condition %lf", &o.condition) != 1) return o;
+    const std::size_t figures = all.size() - 3;
+    if (std::sscanf(all[figures].c_str(), "# residual %lf", &o.residual) != 1) return o;
+    if (std::sscanf(all[figures + 1].c_str(), "# error bound %lf", &o.error_bound) != 1) return o;
+    if (std::sscanf(all[figures + 2].c_str(), "# condition %lf", &o.condition) != 1) return o;
     o.well_formed = true;
     return o;
 }
 
-// The Hilbert matrix 1 / (i + j + 1) with b its row sums, so x is all ones.
-std::string hilbert_system(int n) {
+// The largest |x_i - expected_i| over the largest |expected_i|, as the error
+// bound measures it.
+double relative_error(const std::vector<double>& x, const std::vector<double>& expected) {
+    double difference = 0.0, size = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        difference = std::max(difference, std::fabs(x[i] - expected[i]));
+        size = std::max(size, std::fabs(expected[i]));
+    }
+    return difference / size;
+}
+
+// The growth matrix of partial pivoting: 1 on the diagonal and in the last
+// column, -1 below the diagonal, b = A 1. Partial pivoting takes no
+// exchange and the last column doubles at every step, to 2^(n-1).
+std::string growth_system(int n) {
     std::string text;
-    char number[32];
     for (int i = 0; i < n; ++i) {
-        double sum = 0.0;
+        int sum = 0;
         for (int j = 0; j < n; ++j) {
-            const double h = 1.0 / (i + j + 1);
-            sum += h;
-            std::snprintf(number, sizeof number, "%.17g ", h);
-            text += number;
+            const int v = j == n - 1 || j == i ? 1 : j < i ? -1 : 0;
+            sum += v;
+            text += std::to_string(v) + " ";
         }
-        std::snprintf(number, sizeof number, "%.17g\n", sum);
-        text += number;
+        text += std::to_string(sum) + "\n";
     }
     return text;
 }
+
+// The Hilbert matrix 1 / (i + j + 1) times the least common multiple of 1 to
+// 2n - 1, so that every entry is a whole number held exactly, with b its row
+// sums: x is all ones exactly (n up to 13 stays below 2^53).
+std::string hilbert_system(int n) {
+    long long multiple = 1;
+    for (long long k = 2; k < 2 * n; ++k) multiple = std::lcm(multiple, k);
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        long long sum = 0;
+        for (int j = 0; j < n; ++j) {
+            const long long h = multiple / (i + j + 1);
+            sum += h;
+            text += std::to_string(h) + " ";
+        }
+        text += std::to_string(sum) + "\n";
+    }
+    return text;
+}
+
+#if defined(LINSOLVE_WITH_OPENBLAS)
+constexpr bool WITH_OPENBLAS = true;
+#else
+constexpr bool WITH_OPENBLAS = false;
+#endif
 
 const char* const THREE_UNKNOWNS = "2 1 -1 8\n-3 -1 2 -11\n-2 1 2 -3\n";
 
@@ -180,8 +224,9 @@ TEST(LinsolveCommand, AnswersHelpVersionAndUsageErrorsWithTheirStatuses) {
 
 TEST(LinsolveCommand, HelpStatesTheFormatTheOutputAndAnExample) {
     const ChildRun r = run({"--help"});
-    for (const char* part : {"'-' for standard input", "comma", "'#'", "--quiet", "# residual",
-                             "# condition", "Exit status", "Example:"}) {
+    for (const char* part : {"'-' for standard input", "comma", "'#'", "byte-order mark", "--quiet",
+                             "# residual", "# error bound", "# condition", "Householder QR",
+                             "--max-memory", "Exit status", "Example:"}) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }
 }
@@ -214,6 +259,8 @@ TEST(LinsolveCommand, SolvesFromAFileOrStandardInput) {
         ASSERT_EQ(o.x.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(o.x[i], expected[i], 1e-14);
         EXPECT_LT(o.residual, 1e-16);
+        EXPECT_GT(o.error_bound, 0.0);
+        EXPECT_LT(o.error_bound, 1e-13);
         EXPECT_GE(o.condition, 1.0);
         EXPECT_LT(o.condition, 1e3);
     }
@@ -224,7 +271,7 @@ TEST(LinsolveCommand, DigitsAndQuietShapeTheOutput) {
     struct Case {
         std::vector<std::string> args;
         std::string out;  // the whole of standard output, or its start when residual follows
-        bool figures;     // the residual and condition lines follow
+        bool figures;     // the residual, error bound and condition lines follow
     };
     const Case kCases[] = {
         {{"third.txt"}, "0.33333333333333331\n", true},
@@ -243,9 +290,12 @@ TEST(LinsolveCommand, DigitsAndQuietShapeTheOutput) {
         if (c.figures) {
             EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
             const std::vector<std::string> all = lines(r.out);
-            ASSERT_EQ(all.size(), 3u) << r.out;
-            EXPECT_EQ(all[1].rfind("# residual ", 0), 0u) << all[1];
-            EXPECT_EQ(all[2].rfind("# condition ", 0), 0u) << all[2];
+            ASSERT_EQ(all.size(), 4u) << r.out;
+            // 3 x 0.33333333333333331 is 1 - 2^-54 exactly: the residual is
+            // 2^-54 over 2 - 2^-54, which a double evaluation rounds to 0.
+            EXPECT_EQ(all[1], "# residual 2.8e-17");
+            EXPECT_EQ(all[2].rfind("# error bound ", 0), 0u) << all[2];
+            EXPECT_EQ(all[3], "# condition 1.0e+00");
         } else {
             EXPECT_EQ(r.out, c.out);
         }
@@ -302,16 +352,30 @@ TEST(LinsolveCommand, RefusesASystemWithoutAUniqueSolution) {
          "linsolve: system.txt: the matrix is singular: the system has no unique solution\n"},
         {"zero matrix", "0 0 1\n0 0 1\n",
          "linsolve: system.txt: the matrix is singular: the system has no unique solution\n"},
+        {"a zero row", "1 2 3\n0 0 1\n",
+         "linsolve: system.txt: the matrix is singular: the system has no unique solution\n"},
         {"singular to working precision", "0.1 0.3 1\n0.7 2.1 1\n",
-         "linsolve: system.txt: the matrix is singular to working precision (condition number "},
+         "linsolve: system.txt: the matrix is singular to working precision, even with its rows "
+         "and columns balanced (condition number "},
         {"a pivot of one rounding unit", "1 1 1\n1 1.0000000000000002 1\n",
-         "linsolve: system.txt: the matrix is singular to working precision (condition number "},
-        {"norm overflows", "1e308 1e308 1\n1e308 -1e308 1\n",
-         "linsolve: system.txt: the matrix is singular to working precision (its condition "
-         "number overflows): the system has no unique solution\n"},
-        {"solution overflows", "1e-300 0 1e300\n0 1e-300 1\n",
-         "linsolve: system.txt: the solution is too large for double precision (x[0] "
-         "overflows): the system cannot be solved\n"},
+         "linsolve: system.txt: the matrix is singular to working precision, even with its rows "
+         "and columns balanced (condition number "},
+        // Balancing cannot help here: the rows are alike to the last bit
+        // but one, whatever their scale.
+        {"a pivot of one rounding unit, rows far apart",
+         "1e-300 1e-300 1\n1e300 1.0000000000000002e300 1\n",
+         "linsolve: system.txt: the matrix is singular to working precision, even with its rows "
+         "and columns balanced (condition number "},
+        {"Hilbert 12", hilbert_system(12),
+         "linsolve: system.txt: the matrix is singular to working precision, even with its rows "
+         "and columns balanced (condition number "},
+        {"an unknown beyond the range", "1e-300 0 1e300\n0 1e-300 1\n",
+         "linsolve: system.txt: x[0] is beyond the range of double precision (above 1.8e+308 in "
+         "magnitude): the system cannot be solved in doubles\n"},
+        {"the sum of two largest doubles",
+         "1 0 1.7976931348623157e308\n-1 1 1.7976931348623157e308\n",
+         "linsolve: system.txt: x[1] is beyond the range of double precision (above 1.8e+308 in "
+         "magnitude): the system cannot be solved in doubles\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -324,8 +388,116 @@ TEST(LinsolveCommand, RefusesASystemWithoutAUniqueSolution) {
     }
 }
 
-// Hilbert 10 has a condition number near 3.5e13: solved, with the warning.
-TEST(LinsolveCommand, WarnsAboveAConditionNumberOf1e10) {
+// Systems that are well posed once their rows and columns are balanced,
+// whatever the units of their equations: each is solved to its exact
+// solution, or within the printed error bound of it, with a small condition
+// number and nothing on standard error.
+TEST(LinsolveCommand, SolvesWellPosedSystemsWhateverTheirScale) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<double> x;  // the exact solution of the system as stored
+    };
+    const std::vector<double> ones = {1, 1, 1};
+    const Case kCases[] = {
+        {"one equation in tiny units", "1e-16 2e-16 3e-16 6e-16\n1 -1 0 0\n0 1 -1 0\n", ones},
+        {"every entry subnormal", "1e-310 2e-310 3e-310\n3e-310 4e-310 7e-310\n", {1, 1}},
+        {"one equation in huge units", "1e20 1e20 2e20\n1 -1 0\n", {1, 1}},
+        {"a right-hand side near the top of the range", "1 1 1e308\n1 -1 -1e308\n", {0, 1e308}},
+        {"a right-hand side of the largest doubles",
+         "1 0 1.7976931348623157e308\n0 1 -1.7976931348623157e308\n",
+         {1.7976931348623157e308, -1.7976931348623157e308}},
+        {"coefficients near the top of the range",
+         "1e308 1e308 2\n1e308 -1e308 0\n",
+         {1e-308, 1e-308}},
+        {"a solution near the bottom of the range", "1 1 2e-310\n1 -1 0\n", {1e-310, 1e-310}},
+        {"a byte-order mark",
+         "\xef\xbb\xbf"
+         "2 1 3\n1 -1 0\n",
+         {1, 1}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        write_file("system.txt", c.file);
+        const ChildRun r = run({"system.txt"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const Output o = read_output(r.out);
+        ASSERT_TRUE(o.well_formed) << r.out;
+        ASSERT_EQ(o.x.size(), c.x.size());
+        EXPECT_LE(relative_error(o.x, c.x), std::max(o.error_bound, DBL_EPSILON));
+        EXPECT_LT(o.error_bound, 1e-13);
+        EXPECT_LT(o.condition, 100.0);
+        EXPECT_LT(o.residual, DBL_EPSILON);
+    }
+}
+
+// One row of a well-conditioned system scaled by 10^k, for k across the
+// range of doubles: balancing takes the scale out again, so each is solved
+// with the same small condition number and error bound, and no warning.
+TEST(LinsolveCommand, SolvesTheRowScaledFamilyAlike) {
+    const double a[3][3] = {{2, 1, -1}, {-3, -1, 2}, {-2, 1, 2}};
+    const double b[3] = {8, -11, -3};
+    for (int k : {-300, -200, -100, -30, -16, 16, 30, 100, 200, 300}) {
+        SCOPED_TRACE(k);
+        const double scale = std::pow(10.0, k);
+        std::string text;
+        char number[40];
+        for (int i = 0; i < 3; ++i) {
+            const double row_scale = i == 1 ? scale : 1.0;
+            for (int j = 0; j < 3; ++j) {
+                std::snprintf(number, sizeof number, "%.17g ", a[i][j] * row_scale);
+                text += number;
+            }
+            std::snprintf(number, sizeof number, "%.17g\n", b[i] * row_scale);
+            text += number;
+        }
+        write_file("scaled.txt", text);
+        const ChildRun r = run({"scaled.txt"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const Output o = read_output(r.out);
+        ASSERT_TRUE(o.well_formed) << r.out;
+        // The scaled row is rounded once when written: x moves by about the
+        // condition number times that rounding.
+        EXPECT_LE(relative_error(o.x, {2, 3, -1}), 1e-13);
+        EXPECT_LT(o.error_bound, 1e-13);
+        EXPECT_LT(o.condition, 1e3);
+    }
+}
+
+// Partial pivoting's growth matrix has a condition number of about n, yet
+// its LU factors grow to 2^(n-1): from n = 55 on the last column's doubling
+// swamps the ones and plain LU (dgesv) gives x[n - 2] = 0. The solve says it
+// went over to QR, and x is exact within the printed bound.
+TEST(LinsolveCommand, SolvesTheGrowthMatrixByQrWithANote) {
+    for (int n : {55, 200}) {
+        SCOPED_TRACE(n);
+        write_file("growth.txt", growth_system(n));
+        const ChildRun r = run({"growth.txt"});
+        EXPECT_EQ(r.status, 0);
+        const Output o = read_output(r.out);
+        ASSERT_TRUE(o.well_formed) << r.out;
+        ASSERT_EQ(o.x.size(), static_cast<std::size_t>(n));
+        const double error = relative_error(o.x, std::vector<double>(n, 1.0));
+        EXPECT_LE(error, o.error_bound);
+        EXPECT_LT(o.error_bound, 1e-10);
+        EXPECT_LT(o.condition, 2.0 * n);
+        EXPECT_EQ(r.err.rfind("linsolve: growth.txt: note: the entries of the LU factors grew ", 0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find("so the system was solved again by Householder QR\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line, no warning";
+    }
+}
+
+// Hilbert 10 (its entries whole numbers, x all ones exactly) has a condition
+// number near 3.5e13: solved, the error within the printed bound, and the
+// bound above 1e-6 brings the warning. A well-conditioned system says
+// nothing on standard error, and --quiet keeps the warning.
+TEST(LinsolveCommand, WarnsWhenTheErrorBoundReachesTheSixthDigit) {
     write_file("hilbert10.txt", hilbert_system(10));
     const ChildRun r = run({"hilbert10.txt"});
     EXPECT_EQ(r.status, 0);
@@ -334,19 +506,15 @@ TEST(LinsolveCommand, WarnsAboveAConditionNumberOf1e10) {
     ASSERT_EQ(o.x.size(), 10u);
     EXPECT_GT(o.condition, 1e13);
     EXPECT_LT(o.condition, 1e14);
+    EXPECT_GT(o.error_bound, 1e-6);
+    EXPECT_LE(relative_error(o.x, std::vector<double>(10, 1.0)), o.error_bound);
     char expected[200];
     std::snprintf(expected, sizeof expected,
-                  "linsolve: hilbert10.txt: warning: the condition number is %.1e, so rounding "
-                  "may have changed the solution by about %.1e of its size: the printed digits "
-                  "cannot all be trusted\n",
-                  o.condition, o.condition * (DBL_EPSILON / 2));
+                  "linsolve: hilbert10.txt: warning: the error bound is %.1e of the solution's "
+                  "size: the printed digits cannot all be trusted\n",
+                  o.error_bound);
     EXPECT_EQ(r.err, expected);
-    // The error stays within what the condition number allows: the entries
-    // and b carry rounding errors of half an ulp each.
-    for (double v : o.x) EXPECT_NEAR(v, 1.0, o.condition * DBL_EPSILON);
 
-    // A well-conditioned system says nothing on standard error, and --quiet
-    // keeps the warning.
     write_file("hilbert3.txt", hilbert_system(3));
     EXPECT_EQ(run({"hilbert3.txt"}).err, "");
     const ChildRun quiet = run({"--quiet", "hilbert10.txt"});
@@ -354,10 +522,10 @@ TEST(LinsolveCommand, WarnsAboveAConditionNumberOf1e10) {
     EXPECT_EQ(quiet.err, expected);
 }
 
-// 200 unknowns against the solution the system was made from. Partial
-// pivoting is backward stable: the backward error stays a small multiple of
-// eps (the bound allows n eps); the error in x then stays within the
-// condition number times the relative rounding of the data.
+// 200 unknowns against the solution the system was made from. The backward
+// error stays a small multiple of eps; the error in x stays within the
+// printed bound plus what the rounding of b (half an ulp, times the
+// condition number) moves the exact solution.
 TEST(LinsolveCommand, SolvesARandomSystemOf200UnknownsToItsKnownSolution) {
     const random_system::System s = random_system::make(200, 42);
     write_file("random200.txt", random_system::text(s));
@@ -370,11 +538,126 @@ TEST(LinsolveCommand, SolvesARandomSystemOf200UnknownsToItsKnownSolution) {
 
     const double backward = random_system::backward_error(s, o.x);
     EXPECT_LE(backward, 200 * DBL_EPSILON);
-    // The printed residual is the same figure evaluated in double precision:
-    // it may differ by the rounding of that evaluation, about eps.
-    EXPECT_NEAR(o.residual, backward, 2 * DBL_EPSILON);
+    // The printed residual is the same figure in extended precision: equal
+    // to the two digits printed.
+    EXPECT_NEAR(o.residual, backward, 0.06 * backward);
     EXPECT_GE(o.condition, 1.0);
-    EXPECT_LE(random_system::forward_error(s, o.x), o.condition * DBL_EPSILON);
+    EXPECT_LE(random_system::forward_error(s, o.x), o.error_bound + o.condition * DBL_EPSILON);
+    EXPECT_LT(o.error_bound, 1e-10);
+}
+
+// Input that would take more memory than the limit, or that cannot be a
+// system whatever follows, ends with status 1 and one line saying why, soon
+// and without reading on: endless streams and devices included.
+TEST(LinsolveCommand, RefusesWhatWouldNotFitOrCannotBeASystemWithoutReadingOn) {
+    write_file("growth.txt", growth_system(200));
+    write_file("comments.txt", std::string(3 << 20, '#') + "\n1 2\n");
+    struct Case {
+        const char* name;
+        std::string shell;  // run by /bin/sh with LINSOLVE set to the program
+        std::string err;
+    };
+    const Case kCases[] = {
+        {"a device of zero bytes", "\"$LINSOLVE\" /dev/zero",
+         "linsolve: /dev/zero:1: a zero byte: a system file is text, which holds none\n"},
+        {"an endless pipe of rows of one number", "yes 1 | \"$LINSOLVE\" -",
+         "linsolve: standard input:1: a row of 1 number: a row holds the coefficients of the "
+         "unknowns and then the right-hand side, at least 2 numbers\n"},
+        {"an endless pipe of rows", "yes '1 2 3' | \"$LINSOLVE\" -",
+         "linsolve: standard input:3: a row too many: the first row (line 1) has 3 numbers, so "
+         "the system has 2 unknowns and 2 rows\n"},
+        {"an endless pipe of comments", "yes '# note' | \"$LINSOLVE\" --max-memory 4 -",
+         "linsolve: standard input: more text than fits within the memory limit of 4 MiB "
+         "(--max-memory MIB raises it)\n"},
+        {"a file larger than the limit", "\"$LINSOLVE\" --max-memory 2 comments.txt",
+         "linsolve: comments.txt: more text than fits within the memory limit of 2 MiB "
+         "(--max-memory MIB raises it)\n"},
+        {"more unknowns than fit", "\"$LINSOLVE\" --max-memory 1 growth.txt",
+         "linsolve: growth.txt:1: a first row of 201 numbers: 200 unknowns, more than the "},
+    };
+    setenv("LINSOLVE", LINSOLVE_PATH, 1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int status = std::system((c.shell + " > linsolve.out 2> linsolve.err").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(read_file("linsolve.out"), "");
+        const std::string err = read_file("linsolve.err");
+        EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
+    }
+    // Within a limit that holds it, the same system is solved.
+    EXPECT_EQ(run({"--max-memory", "2", "growth.txt"}).status, 0);
+    EXPECT_EQ(run({"--max-memory", "0", "growth.txt"}).status, 2);
+    EXPECT_EQ(run({"--max-memory", "1e3", "growth.txt"}).status, 2);
+}
+
+// Under an address-space limit (ulimit -v) the LAPACK library cannot map
+// its work buffer of 128 MiB, and retries for ever unless the program
+// refuses first. Over limits from
+// too small to ample, each run ends well within the time allowed, either
+// solved (status 0, the right x) or refused (status 1, one line saying the
+// memory does not fit); a run that does not end is killed and fails.
+TEST(LinsolveCommand, EndsUnderAnyAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit lets through";
+#endif
+    write_file("three.txt", THREE_UNKNOWNS);
+    int solved = 0, refused = 0;
+    for (int mib : {64, 96, 128, 160, 180, 190, 200, 256, 512}) {
+        SCOPED_TRACE(mib);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const rlimit limit = {rlim_t(mib) << 20, rlim_t(mib) << 20};
+            setrlimit(RLIMIT_AS, &limit);
+            const int out = open("limited.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open("limited.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+            char* const argv[] = {const_cast<char*>(LINSOLVE_PATH), const_cast<char*>("three.txt"),
+                                  nullptr};
+            execv(LINSOLVE_PATH, argv);
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            usleep(10000);
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "still running after 30 s under a limit of " << mib << " MiB";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        const std::string out = read_file("limited.out");
+        const std::string err = read_file("limited.err");
+        if (WEXITSTATUS(status) == 0) {
+            ++solved;
+            const Output o = read_output(out);
+            ASSERT_TRUE(o.well_formed) << out;
+            EXPECT_LE(relative_error(o.x, {2, 3, -1}), 1e-15);
+        } else {
+            ++refused;
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(out, "");
+            const bool says_memory = err.find("not enough memory") != std::string::npos ||
+                                     err.find("out of memory") != std::string::npos;
+            EXPECT_TRUE(says_memory) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        }
+    }
+    // The range spans both ends: with OpenBLAS the smallest limits cannot
+    // hold its buffer, the largest can. (Below about 60 MiB the libraries
+    // cannot even be loaded, which the dynamic loader reports with status
+    // 127.)
+    EXPECT_GT(solved, 0);
+    if (WITH_OPENBLAS) {
+        EXPECT_GT(refused, 0);
+    }
 }
 
 TEST(LinsolveCommand, FailsWhenTheSolutionCannotBeWritten) {

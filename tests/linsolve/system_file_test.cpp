@@ -50,6 +50,12 @@ TEST(LinsolveSystemFile, ReadsEveryAcceptedLayout) {
         {"tabs and CRLF", "2\t1\t5\r\n\r\n1 -1 1\r\n", 2, a2, b2},
         {"signs, points and exponents", "+2 1e0 5.0E+0\n1. -1 .1e1\n", 2, a2, b2},
         {"one unknown", "3 1\n", 1, {3}, {1}},
+        {"a byte-order mark first",
+         "\xef\xbb\xbf"
+         "2 1 5\n1 -1 1\n",
+         2, a2, b2},
+        {"a byte-order mark before a comment", "\xef\xbb\xbf# sys\r\n2 1 5\r\n1 -1 1\r\n", 2, a2,
+         b2},
         {"three unknowns",
          "2 1 -1 8\n-3 -1 2 -11\n-2 1 2 -3\n",
          3,
@@ -113,7 +119,21 @@ TEST(LinsolveSystemFile, NamesTheFirstFaultWithItsLine) {
         {"1 2 3\n4 \xc2\xa0"
          "5 6\n",
          2, "'\\xc2\\xa05' is not a number"},
-        {std::string("1 2 3\n4 5\0 6\n", 13), 2, "'5\\x00' is not a number"},
+        {std::string("1 2 3\n4 5\0 6\n", 13), 2,
+         "a zero byte: a system file is text, which holds none"},
+        {std::string("1 2 3 # \0\n", 10), 1,
+         "a zero byte: a system file is text, which holds none"},
+        {std::string("1 2 3\n\0", 7), 2, "a zero byte: a system file is text, which holds none"},
+        // Only the start of the text may hold a byte-order mark, and only one.
+        {"1 2 3\n\xef\xbb\xbf"
+         "4 5 6\n",
+         2, "'\\xef\\xbb\\xbf4' is not a number"},
+        {"\xef\xbb\xbf\xef\xbb\xbf"
+         "1 2 3\n",
+         1, "'\\xef\\xbb\\xbf1' is not a number"},
+        {"\xef\xbb\xbf"
+         "1 2 3\n4 x 6\n",
+         2, "'x' is not a number"},
         {"1 nan 3\n", 1, "'nan' is not a finite number"},
         {"1 2 -inf\n", 1, "'-inf' is not a finite number"},
         {"1 2 +Infinity\n", 1, "'+Infinity' is not a finite number"},

@@ -1,0 +1,377 @@
+#include "linalg/system_solve.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "linalg/column_major.h"
+#include "linalg/huge_pages.h"
+
+// LAPACK's Fortran entry points. A CHARACTER argument carries its length as
+// a hidden trailing argument (gfortran's convention, which the C interfaces
+// of LAPACK itself follow).
+extern "C" {
+void dgesvx_(const char* fact, const char* trans, const int* n, const int* nrhs, double* a,
+             const int* lda, double* af, const int* ldaf, int* ipiv, char* equed, double* r,
+             double* c, double* b, const int* ldb, double* x, const int* ldx, double* rcond,
+             double* ferr, double* berr, double* work, int* iwork, int* info,
+             std::size_t fact_length, std::size_t trans_length, std::size_t equed_length);
+void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
+             const int* lwork, int* info);
+void dormqr_(const char* side, const char* trans, const int* m, const int* n, const int* k,
+             const double* a, const int* lda, const double* tau, double* c, const int* ldc,
+             double* work, const int* lwork, int* info, std::size_t side_length,
+             std::size_t trans_length);
+void dtrtrs_(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
+             const double* a, const int* lda, double* b, const int* ldb, int* info,
+             std::size_t uplo_length, std::size_t trans_length, std::size_t diag_length);
+void dlacn2_(const int* n, double* v, double* x, int* isgn, double* est, int* kase, int* isave);
+// OpenBLAS's own entries, weak: null when the LAPACK linked is another.
+[[gnu::weak]] char* openblas_get_config();
+[[gnu::weak]] int openblas_get_num_threads();
+[[gnu::weak]] void openblas_set_num_threads(int threads);
+}
+
+namespace {
+
+// Refinement steps at most, and the rule for going on, are LAPACK's (dgerfs):
+// another step while the backward error is above eps and at most half the
+// previous one.
+constexpr int REFINE_STEPS = 5;
+
+// Below this the balanced right-hand side is scaled up before the solve.
+constexpr long double TINY_RIGHT_HAND_SIDE = 0x1p-500L;
+
+// The last residual of a refinement, for the error bound.
+struct Refined {
+    double backward_error = 0.0;  // componentwise, max_i |r_i| / (|A||x| + |b|)_i
+    std::vector<double> weight;   // |r_i| + (n + 1) eps (|A||x| + |b|)_i
+};
+
+// The residual b - A x (rounded to doubles into *residual from a long double
+// sum) and the weights and backward error of x.
+Refined measure(std::span<const double> a, std::span<const double> b, const std::vector<double>& x,
+                std::size_t n, std::vector<double>* residual) {
+    Refined m;
+    m.weight.resize(n);
+    long double worst = 0.0L;
+    // LAPACK's allowance for the rounding of the residual and of the sums
+    // below: n + 1 roundings of size eps.
+    const long double allowance = static_cast<long double>(n + 1) * DBL_EPSILON;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double* row = &a[i * n];
+        long double r = b[i];
+        long double scale = std::fabs(static_cast<long double>(b[i]));
+        for (std::size_t j = 0; j < n; ++j) {
+            const long double term = static_cast<long double>(row[j]) * x[j];
+            r -= term;
+            scale += std::fabs(term);
+        }
+        (*residual)[i] = static_cast<double>(r);
+        const long double size = std::fabs(r);
+        if (scale > 0.0L) {
+            worst = std::max(worst, size / scale);
+        } else if (size > 0.0L) {
+            worst = std::numeric_limits<long double>::infinity();
+        }
+        m.weight[i] = static_cast<double>(size + allowance * scale);
+    }
+    m.backward_error = static_cast<double>(worst);
+    return m;
+}
+
+// The error bound of x as LAPACK's dgerfs forms it: an estimate of
+// || |A^-1| w ||_inf / ||x||_inf with the weights w of the last residual.
+// dlacn2 estimates the norm of A^-1 diag(w) from products with it and its
+// transpose, which solve and solve_transposed apply to a vector in place.
+template <typename Solve, typename SolveTransposed>
+double error_bound(const std::vector<double>& weight, const std::vector<double>& x, int n,
+                   Solve solve, SolveTransposed solve_transposed) {
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::vector<double> v(size), product(size);
+    std::vector<int> signs(size);
+    double estimate = 0.0;
+    int kase = 0;
+    int saved[3] = {0, 0, 0};
+    for (;;) {
+        dlacn2_(&n, v.data(), product.data(), signs.data(), &estimate, &kase, saved);
+        if (kase == 0) break;
+        if (kase == 1) {  // diag(w) A^-T
+            solve_transposed(product.data());
+            for (std::size_t i = 0; i < size; ++i) product[i] *= weight[i];
+        } else {  // A^-1 diag(w)
+            for (std::size_t i = 0; i < size; ++i) product[i] *= weight[i];
+            solve(product.data());
+        }
+    }
+    double largest = 0.0;
+    for (double value : x) largest = std::max(largest, std::fabs(value));
+    return largest > 0.0 ? estimate / largest : estimate;
+}
+
+// What the QR solve made of the system.
+struct QrResult {
+    bool solved = false;  // false when R has an exactly zero diagonal entry
+    std::vector<double> x;
+    double backward_error = 0.0;
+    double error_bound = 0.0;
+};
+
+// Solves A x = b by Householder QR of the balanced matrix diag(rows) A
+// diag(columns), held column by column in balanced (overwritten by the
+// factors); rows or columns are null when not scaled. Each step of
+// refinement takes its residual against the caller's A and b in extended
+// precision.
+QrResult qr_solve(std::span<const double> a, std::span<const double> b, int n,
+                  HugeVector<double>& balanced, const double* rows, const double* columns) {
+    const std::size_t size = static_cast<std::size_t>(n);
+    QrResult result;
+    std::vector<double> tau(size);
+    const int one = 1;
+    int info = 0;
+    // Workspace: what dgeqrf and dormqr ask for, at least n.
+    double asked = 0.0;
+    int query = -1;
+    dgeqrf_(&n, &n, balanced.data(), &n, tau.data(), &asked, &query, &info);
+    int lwork = std::max(n, static_cast<int>(asked));
+    std::vector<double> probe(size);
+    dormqr_("L", "T", &n, &one, &n, balanced.data(), &n, tau.data(), probe.data(), &n, &asked,
+            &query, &info, 1, 1);
+    lwork = std::max(lwork, static_cast<int>(asked));
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    dgeqrf_(&n, &n, balanced.data(), &n, tau.data(), work.data(), &lwork, &info);
+    assert(info == 0);
+    for (std::size_t k = 0; k < size; ++k) {
+        if (balanced[k * size + k] == 0.0) return result;
+    }
+
+    // A^-1 = diag(columns) R^-1 Q^T diag(rows), and its transpose.
+    const auto solve = [&](double* v) {
+        if (rows != nullptr) {
+            for (std::size_t i = 0; i < size; ++i) v[i] *= rows[i];
+        }
+        dormqr_("L", "T", &n, &one, &n, balanced.data(), &n, tau.data(), v, &n, work.data(), &lwork,
+                &info, 1, 1);
+        dtrtrs_("U", "N", "N", &n, &one, balanced.data(), &n, v, &n, &info, 1, 1, 1);
+        if (columns != nullptr) {
+            for (std::size_t i = 0; i < size; ++i) v[i] *= columns[i];
+        }
+    };
+    const auto solve_transposed = [&](double* v) {
+        if (columns != nullptr) {
+            for (std::size_t i = 0; i < size; ++i) v[i] *= columns[i];
+        }
+        dtrtrs_("U", "T", "N", &n, &one, balanced.data(), &n, v, &n, &info, 1, 1, 1);
+        dormqr_("L", "N", &n, &one, &n, balanced.data(), &n, tau.data(), v, &n, work.data(), &lwork,
+                &info, 1, 1);
+        if (rows != nullptr) {
+            for (std::size_t i = 0; i < size; ++i) v[i] *= rows[i];
+        }
+    };
+
+    std::vector<double> x(b.begin(), b.end());
+    solve(x.data());
+    std::vector<double> residual(size);
+    Refined last;
+    double previous = 3.0;  // dgerfs's start: any first backward error is "halved"
+    for (int step = 0;; ++step) {
+        last = measure(a, b, x, size, &residual);
+        if (!(last.backward_error > DBL_EPSILON && 2 * last.backward_error <= previous &&
+              step < REFINE_STEPS)) {
+            break;
+        }
+        solve(residual.data());
+        for (std::size_t i = 0; i < size; ++i) x[i] += residual[i];
+        previous = last.backward_error;
+    }
+    result.solved = true;
+    result.backward_error = last.backward_error;
+    result.error_bound = error_bound(last.weight, x, n, solve, solve_transposed);
+    result.x = std::move(x);
+    return result;
+}
+
+// Below this many unknowns the solve runs on the calling thread alone: the
+// work is too small to share, and handing each of the many small products
+// of refinement and QR to OpenBLAS's threads costs more than it does
+// (seconds instead of milliseconds for 200 unknowns on a busy machine).
+constexpr int SMALL_SYSTEM = 512;
+
+// Keeps OpenBLAS to the calling thread for a small system while it lives,
+// then gives back the threads it had.
+struct OneThreadForSmall {
+    int saved = 0;  // 0: left alone
+    explicit OneThreadForSmall(int n) {
+        if (n < SMALL_SYSTEM && openblas_get_num_threads != nullptr &&
+            openblas_set_num_threads != nullptr) {
+            saved = openblas_get_num_threads();
+            if (saved > 1) openblas_set_num_threads(1);
+        }
+    }
+    ~OneThreadForSmall() {
+        if (saved > 1) openblas_set_num_threads(saved);
+    }
+    OneThreadForSmall(const OneThreadForSmall&) = delete;
+    OneThreadForSmall& operator=(const OneThreadForSmall&) = delete;
+};
+
+bool scaled(char equed, char which) { return equed == which || equed == 'B'; }
+
+// The first entry that is not finite, or size when all are.
+std::size_t first_not_finite(const std::vector<double>& x) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!std::isfinite(x[i])) return i;
+    }
+    return x.size();
+}
+
+}  // namespace
+
+SystemSolution solve_system(std::span<const double> a, std::span<const double> b, int n) {
+    assert(n >= 1);
+    const std::size_t size = static_cast<std::size_t>(n);
+    assert(a.size() == size * size && b.size() == size);
+
+    SystemSolution s;
+    // Everything the LU solve works in is allocated before the buffer check.
+    HugeVector<double> balanced = column_major(a, size);
+    HugeVector<double> factors(size * size);
+    std::vector<int> pivots(size), iwork(size);
+    std::vector<double> rows(size), columns(size), rhs(size), x(size), work(4 * size);
+    std::vector<double> b_scaled(b.begin(), b.end());
+    if (!lapack_buffer_fits()) {
+        s.outcome = SolveOutcome::no_memory;
+        return s;
+    }
+    const OneThreadForSmall threads(n);
+    char equed = 'N';
+    double ferr = 0.0, berr = 0.0;  // LAPACK's bounds; berr is measured again below
+    // The system solved is A (x 2^-scale) = b 2^-scale: scaling by a power
+    // of two is exact (short of entries of b that fall below the normal
+    // range, far below the rounding of the largest), and keeps the solve from
+    // overflowing when b is near the top of the range of doubles although x
+    // is not beyond it.
+    int scale = 0;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) balanced = column_major(a, size);  // dgesvx balanced it in place
+        for (std::size_t i = 0; i < size; ++i) b_scaled[i] = std::ldexp(b[i], -scale);
+        rhs = b_scaled;
+        const int one = 1;
+        int info = 0;
+        dgesvx_("E", "N", &n, &one, balanced.data(), &n, factors.data(), &n, pivots.data(), &equed,
+                rows.data(), columns.data(), rhs.data(), &n, x.data(), &n, &s.rcond, &ferr, &berr,
+                work.data(), iwork.data(), &info, 1, 1, 1);
+        assert(info >= 0);  // a negative info names an argument we passed wrong
+        if (info > 0 && info <= n) {
+            s.outcome = SolveOutcome::singular;
+            s.zero_pivot = info;
+            s.rcond = 0.0;
+            return s;
+        }
+        if (info == n + 1) {  // rcond below eps: x is of no use
+            s.outcome = SolveOutcome::near_singular;
+            return s;
+        }
+        // The balanced right-hand side, diag(rows) b, is brought near 1 when
+        // the solve overflowed on the way or when it is so small that the
+        // balanced solution nears the bottom of the range of doubles, where
+        // LAPACK's refinement and bounds give up. The balanced matrix's
+        // condition number then bounds the balanced solution.
+        long double largest = 0.0L;
+        for (std::size_t i = 0; i < size; ++i) {
+            const long double row = scaled(equed, 'R') ? rows[i] : 1.0;
+            largest = std::max(largest, std::fabs(static_cast<long double>(b[i])) * row);
+        }
+        const std::size_t bad = first_not_finite(x);
+        // The bounds overflow too when |A| |x| + |b| does.
+        const bool overflowed = bad < size || !std::isfinite(ferr) || !std::isfinite(berr);
+        const bool tiny = largest > 0.0L && largest < TINY_RIGHT_HAND_SIDE;
+        if (!overflowed && !tiny) break;
+        if (attempt > 0 || (overflowed && !(largest > 1.0L))) {
+            if (bad == size) break;
+            // The balanced b is at most 1 already: x itself is beyond the range.
+            s.outcome = SolveOutcome::out_of_range;
+            s.beyond_range = bad;
+            return s;
+        }
+        scale = std::ilogb(largest) + 1;
+    }
+    // LAPACK's own backward error is measured in double precision and gives
+    // up near the bottom of the range of doubles; this one is not.
+    {
+        std::vector<double> residual(size);
+        s.lu_backward_error = measure(a, b_scaled, x, size, &residual).backward_error;
+    }
+    s.pivot_growth = 1.0 / work[0];
+    s.backward_error = s.lu_backward_error;
+    s.error_bound = ferr;
+
+    if (!(s.lu_backward_error <= GROWTH_BACKWARD_ERROR) || !(s.pivot_growth <= GROWTH_LIMIT)) {
+        factors = HugeVector<double>();  // the LU factors are of no further use
+        QrResult qr = qr_solve(a, b_scaled, n, balanced, scaled(equed, 'R') ? rows.data() : nullptr,
+                               scaled(equed, 'C') ? columns.data() : nullptr);
+        if (qr.solved && first_not_finite(qr.x) == size &&
+            qr.backward_error <= std::max(s.lu_backward_error, GROWTH_BACKWARD_ERROR)) {
+            x = std::move(qr.x);
+            s.method = SolveMethod::qr;
+            s.backward_error = qr.backward_error;
+            s.error_bound = qr.error_bound;
+        }
+    }
+
+    for (std::size_t i = 0; i < size; ++i) {
+        x[i] = std::ldexp(x[i], scale);
+        if (!std::isfinite(x[i])) {
+            s.outcome = SolveOutcome::out_of_range;
+            s.beyond_range = i;
+            return s;
+        }
+    }
+    s.residual = relative_residual(a, b, x, size);
+    s.x = std::move(x);
+    s.outcome = SolveOutcome::solved;
+    return s;
+}
+
+bool lapack_buffer_fits() {
+    if (openblas_get_config == nullptr) return true;
+    // As OpenBLAS maps it: private, anonymous, readable and writable.
+    void* room = mmap(nullptr, LAPACK_BUFFER_BYTES, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return false;
+    munmap(room, LAPACK_BUFFER_BYTES);
+    return true;
+}
+
+std::size_t solve_system_bytes(std::size_t n) {
+    // Two matrices (the balanced one and the LU factors), the QR workspace
+    // (at most 64 columns of n), and vectors of n doubles or ints.
+    return 2 * n * n * sizeof(double) + 64 * n * sizeof(double) + 16 * n * sizeof(double);
+}
+
+double relative_residual(std::span<const double> a, std::span<const double> b,
+                         std::span<const double> x, std::size_t n) {
+    long double residual_norm = 0.0L;
+    long double a_norm = 0.0L;
+    long double x_norm = 0.0L;
+    long double b_norm = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double* row = &a[i * n];
+        long double ax = 0.0L;
+        long double row_sum = 0.0L;
+        for (std::size_t j = 0; j < n; ++j) {
+            ax += static_cast<long double>(row[j]) * x[j];
+            row_sum += std::fabs(static_cast<long double>(row[j]));
+        }
+        residual_norm = std::max(residual_norm, std::fabs(b[i] - ax));
+        a_norm = std::max(a_norm, row_sum);
+        x_norm = std::max(x_norm, std::fabs(static_cast<long double>(x[i])));
+        b_norm = std::max(b_norm, std::fabs(static_cast<long double>(b[i])));
+    }
+    const long double scale = a_norm * x_norm + b_norm;
+    return scale > 0.0L ? static_cast<double>(residual_norm / scale) : 0.0;  // b = 0 and x = 0
+}

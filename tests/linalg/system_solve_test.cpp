@@ -1,0 +1,177 @@
+#include "linalg/system_solve.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A system whose exact solution is known: whole-number entries and a whole
+// x, so that b = A x is exact in doubles.
+struct Exact {
+    int n = 0;
+    std::vector<double> a, b, x;
+};
+
+Exact from_rows(const std::vector<std::vector<double>>& rows, const std::vector<double>& x) {
+    Exact e;
+    e.n = static_cast<int>(rows.size());
+    for (const auto& row : rows) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < row.size(); ++j) sum += row[j] * x[j];
+        e.a.insert(e.a.end(), row.begin(), row.end());
+        e.b.push_back(sum);
+    }
+    e.x = x;
+    return e;
+}
+
+// 1 on the diagonal and in the last column, -1 below the diagonal: partial
+// pivoting exchanges nothing and the last column doubles at every step.
+Exact growth(int n, const std::vector<double>& x) {
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) rows[i][j] = j == n - 1 || j == i ? 1 : j < i ? -1 : 0;
+    }
+    return from_rows(rows, x);
+}
+
+double relative_error(const std::vector<double>& x, const std::vector<double>& exact) {
+    double difference = 0.0, size = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        difference = std::max(difference, std::fabs(x[i] - exact[i]));
+        size = std::max(size, std::fabs(exact[i]));
+    }
+    return difference / size;
+}
+
+}  // namespace
+
+// The growth matrix at orders where LU's factors reach 2^54 and 2^199: the
+// solve goes over to QR, says why, and x is exact within its bound. The
+// unknowns are whole numbers of either sign, so a solve that only finds
+// x = 1 shows.
+TEST(SolveSystem, SolvesTheGrowthMatrixByQr) {
+    std::mt19937_64 engine(5);
+    for (int n : {55, 200}) {
+        SCOPED_TRACE(n);
+        std::vector<double> x(n);
+        for (double& v : x) v = static_cast<double>(static_cast<int>(engine() % 19) - 9);
+        const Exact e = growth(n, x);
+        const SystemSolution s = solve_system(e.a, e.b, n);
+        ASSERT_EQ(s.outcome, SolveOutcome::solved);
+        EXPECT_EQ(s.method, SolveMethod::qr);
+        EXPECT_GE(s.pivot_growth, 0x1p53);
+        EXPECT_LE(relative_error(s.x, e.x), s.error_bound);
+        EXPECT_LT(s.error_bound, 1e-10);
+        EXPECT_LE(s.backward_error, 4 * DBL_EPSILON);
+        EXPECT_GT(s.rcond, 1.0 / (4.0 * n));
+    }
+}
+
+// Below the growth limit LU is kept: at n = 20 the factors reach 2^19.
+TEST(SolveSystem, KeepsLuWhereItsFactorsStaySmall) {
+    const Exact e = growth(20, std::vector<double>(20, 1.0));
+    const SystemSolution s = solve_system(e.a, e.b, 20);
+    ASSERT_EQ(s.outcome, SolveOutcome::solved);
+    EXPECT_EQ(s.method, SolveMethod::lu);
+    EXPECT_EQ(s.pivot_growth, 0x1p19);
+    EXPECT_LE(relative_error(s.x, e.x), s.error_bound);
+}
+
+// Random whole-number systems of every order up to 40, and ones with a
+// row scaled by a power of ten: the printed error bound must hold against
+// the exact solution, and stays small where the matrix is well posed.
+TEST(SolveSystem, ItsErrorBoundHoldsOverRandomSystems) {
+    std::mt19937_64 engine(17);
+    const auto whole = [&engine](int range) {
+        return static_cast<double>(static_cast<int>(engine() % (2 * range + 1)) - range);
+    };
+    for (int n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+        for (auto& row : rows) {
+            for (double& v : row) v = whole(99);
+        }
+        for (int i = 0; i < n; ++i) rows[i][i] += 1000;  // keeps the matrix regular
+        std::vector<double> x(n);
+        for (double& v : x) v = whole(1000);
+        if (std::all_of(x.begin(), x.end(), [](double v) { return v == 0.0; })) x[0] = 1;
+        const Exact e = from_rows(rows, x);
+        const SystemSolution s = solve_system(e.a, e.b, n);
+        ASSERT_EQ(s.outcome, SolveOutcome::solved);
+        EXPECT_LE(relative_error(s.x, e.x), s.error_bound);
+        EXPECT_LT(s.error_bound, 1e-12);
+        EXPECT_LE(s.backward_error, 2 * DBL_EPSILON);
+    }
+}
+
+TEST(SolveSystem, NamesWhyThereIsNoSolution) {
+    struct Case {
+        const char* name;
+        std::vector<double> a, b;
+        SolveOutcome outcome;
+        int zero_pivot;            // singular only
+        std::size_t beyond_range;  // out_of_range only
+    };
+    const Case kCases[] = {
+        {"zero", {0}, {1}, SolveOutcome::singular, 1, 0},
+        {"equal rows", {1, 2, 2, 4}, {1, 1}, SolveOutcome::singular, 2, 0},
+        {"a rounding residue", {0.1, 0.3, 0.7, 2.1}, {1, 1}, SolveOutcome::near_singular, 0, 0},
+        {"x[0] of 1e600", {1e-300, 0, 0, 1e-300}, {1e300, 1}, SolveOutcome::out_of_range, 0, 0},
+        {"x[1] of twice the largest double",
+         {1, 0, -1, 1},
+         {DBL_MAX, DBL_MAX},
+         SolveOutcome::out_of_range,
+         0,
+         1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.b.size());
+        const SystemSolution s = solve_system(c.a, c.b, n);
+        EXPECT_EQ(s.outcome, c.outcome);
+        EXPECT_TRUE(s.x.empty());
+        if (c.outcome == SolveOutcome::singular) {
+            EXPECT_EQ(s.zero_pivot, c.zero_pivot);
+        } else if (c.outcome == SolveOutcome::near_singular) {
+            EXPECT_LT(s.rcond, DBL_EPSILON);
+        } else {
+            EXPECT_EQ(s.beyond_range, c.beyond_range);
+        }
+    }
+}
+
+// 3 x fl(1/3) is 1 - 2^-54 exactly: the residual of x = fl(1/3) in 3 x = 1
+// is 2^-54, over 3 x + 1 = 2 - 2^-54. In double precision 3 x rounds to 1 and
+// the residual to 0.
+TEST(RelativeResidual, DoesNotReadZeroWhereTheResidualIsNot) {
+    const std::vector<double> a = {3}, b = {1}, x = {1.0 / 3.0};
+    EXPECT_DOUBLE_EQ(relative_residual(a, b, x, 1), 0x1p-54 / (2 - 0x1p-54));
+    // An exact solution and the zero system read 0.
+    EXPECT_EQ(relative_residual(std::vector<double>{2}, std::vector<double>{1},
+                                std::vector<double>{0.5}, 1),
+              0.0);
+    EXPECT_EQ(relative_residual(std::vector<double>{2}, std::vector<double>{0},
+                                std::vector<double>{0}, 1),
+              0.0);
+    // Terms near the top of the range of doubles do not overflow the sums.
+    EXPECT_EQ(
+        relative_residual(std::vector<double>{1, 1, 1, -1}, std::vector<double>{1e308, -1e308},
+                          std::vector<double>{0, 1e308}, 2),
+        0.0);
+}
+
+TEST(SolveSystem, LeavesTheCallersSystemAsItWas) {
+    const Exact e = growth(60, std::vector<double>(60, 2.0));
+    const std::vector<double> a = e.a, b = e.b;
+    const SystemSolution s = solve_system(a, b, 60);
+    EXPECT_EQ(s.method, SolveMethod::qr);
+    EXPECT_EQ(a, e.a);
+    EXPECT_EQ(b, e.b);
+}

@@ -127,6 +127,7 @@ int report_statistics(const SurfplotRequest& request) {
         char box[kovTimer_StatisticsBoxSize];
         kovTimer_FormatStatistics(box);
         if (!request.quiet) std::printf("\n%s\n", box);
+        std::fflush(stdout);  // out before the file is written, as above
         if (request.report) filed = kovFile_AppendText(kovTimer_ReportFile, box);
     }
     if (filed != 0) {

@@ -160,5 +160,8 @@ int kovTimer_PrintStatistics() {
     char box[kovTimer_StatisticsBoxSize];
     kovTimer_FormatStatistics(box);
     std::printf("\n%s\n", box);
+    // The box goes out before the file is written, so a signal that ends the
+    // program during the write does not take it along.
+    std::fflush(stdout);
     return kovFile_AppendText(kovTimer_ReportFile, box);
 }

@@ -41,6 +41,9 @@ constexpr const char* kReport = "___output_statistics.txt";
 constexpr const char* kFont = "kovMSDOS.fon";
 constexpr const char* kPrevious = "the previous picture, kept byte for byte";
 constexpr std::uintmax_t kImageBytes = 6000ull * 4800 * 3 + 56;
+// More than a few statistics boxes (each under kovTimer_StatisticsBoxSize
+// bytes) and less than the picture's first block of rows.
+constexpr std::uintmax_t kPictureMark = 16 * 1024;
 constexpr rlim_t kFileSizeLimit = 1 << 20;             // bytes: the picture stops part-way
 constexpr uid_t kNobody = 65534;                       // the unprivileged user and group
 constexpr auto kRunLimit = std::chrono::seconds(120);  // a run that takes longer hangs
@@ -353,7 +356,9 @@ TEST(SurfplotFaults, EachEndsWithItsMessageAndStatusAndNoPartialPicture) {
 
 // The file of the picture being written, as the running program holds it: a
 // descriptor on a file in folder with no name (O_TMPFILE) or a hidden one, and
-// how many bytes were written to it; 0 while there is none.
+// how many bytes were written to it; 0 while there is none. The statistics
+// file is written the same way just before the picture; it never holds
+// kPictureMark bytes in these tests, which the picture's first block passes.
 std::uintmax_t picture_bytes_written(pid_t pid, const fs::path& folder) {
     const std::string fdFolder = "/proc/" + std::to_string(pid) + "/fd";
     const std::string inFolder = folder.string() + "/";
@@ -381,13 +386,13 @@ std::uintmax_t picture_bytes_written(pid_t pid, const fs::path& folder) {
 // arrives in the middle of the write however fast the write runs.
 bool signal_during_write(pid_t pid, const fs::path& folder, int signo) {
     while (still_running(pid)) {
-        if (picture_bytes_written(pid, folder) < 56) continue;
+        if (picture_bytes_written(pid, folder) < kPictureMark) continue;
         kill(pid, SIGSTOP);
         siginfo_t info{};
         waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT);
         if (info.si_code != CLD_STOPPED) return false;
         const std::uintmax_t written = picture_bytes_written(pid, folder);
-        const bool midway = written >= 56 && written < kImageBytes;
+        const bool midway = written >= kPictureMark && written < kImageBytes;
         if (midway) kill(pid, signo);
         kill(pid, SIGCONT);
         return midway;

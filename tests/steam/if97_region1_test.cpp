@@ -1,0 +1,25 @@
+#include "steam/if97_region1.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/steam/if97_check.h"
+
+namespace if97 = kov::steam::if97;
+using if97::testing::TableRow;
+
+// Table 5 of the release: the three states printed for checking a program,
+// each property to all nine printed digits.
+TEST(If97Region1, ReproducesVerificationTable) {
+    const TableRow kRows[] = {
+        {3.0, 300.0, 0.100215168e-2, 0.115331273e3, 0.112324818e3, 0.392294792, 0.417301218e1,
+         0.150773921e4},
+        {80.0, 300.0, 0.971180894e-3, 0.184142828e3, 0.106448356e3, 0.368563852, 0.401008987e1,
+         0.163469054e4},
+        {3.0, 500.0, 0.120241800e-2, 0.975542239e3, 0.971934985e3, 0.258041912e1, 0.465580682e1,
+         0.124071337e4},
+    };
+    for (const TableRow& row : kRows) {
+        SCOPED_TRACE(::testing::Message() << "p = " << row.p << " MPa, T = " << row.t << " K");
+        if97::testing::expect_table_row(if97::region1_properties(row.p, row.t), row);
+    }
+}

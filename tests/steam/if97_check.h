@@ -24,6 +24,13 @@ struct TableRow {
     double w = 0.0;
 };
 
+// cv at (p, T): MPa, K, kJ/(kg K).
+struct CvCheck {
+    double p = 0.0;
+    double t = 0.0;
+    double cv = 0.0;
+};
+
 // Half a unit of the ninth significant digit of x: the release prints every
 // value as 0.ddddddddd x 10^e.
 inline double half_ninth_digit(double x) {

@@ -23,3 +23,15 @@ TEST(If97Region1, ReproducesVerificationTable) {
         if97::testing::expect_table_row(if97::region1_properties(row.p, row.t), row);
     }
 }
+
+// The release tabulates no cv; these are python3-iapws 1.5.3's figures at the
+// same states (its own code, written from the same release), to nine digits.
+TEST(If97Region1, IsochoricHeatCapacityMatchesIndependentProgram) {
+    const if97::testing::CvCheck kChecks[] = {
+        {3.0, 300.0, 4.121201604}, {80.0, 300.0, 3.917366062}, {3.0, 500.0, 3.221392229}};
+    for (const auto& check : kChecks) {
+        SCOPED_TRACE(::testing::Message() << "p = " << check.p << " MPa, T = " << check.t << " K");
+        if97::testing::expect_nine_digits("cv", if97::region1_properties(check.p, check.t).cv,
+                                          check.cv);
+    }
+}

@@ -8,7 +8,7 @@
 // close to the saturation line. No function here checks its arguments:
 // region_pt (if97_regions.h) says whether a state belongs to region 1.
 
-#include "steam/if97_gibbs.h"
+#include "if97_gibbs.h"
 
 namespace kov::steam::if97 {
 

@@ -12,7 +12,7 @@
 // equilibrium-moisture line at pressures up to 10 MPa. No function here checks
 // its arguments: region_pt (if97_regions.h) says whether a state is in region 2.
 
-#include "steam/if97_gibbs.h"
+#include "if97_gibbs.h"
 
 namespace kov::steam::if97 {
 

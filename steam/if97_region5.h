@@ -8,7 +8,7 @@
 // here checks its arguments: region_pt (if97_regions.h) says whether a state
 // belongs to region 5.
 
-#include "steam/if97_gibbs.h"
+#include "if97_gibbs.h"
 
 namespace kov::steam::if97 {
 

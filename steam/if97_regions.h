@@ -5,7 +5,7 @@
 // The formulation covers 273.15 K <= T <= 1073.15 K at 0 < p <= 100 MPa and
 // 1073.15 K < T <= 2273.15 K at 0 < p <= 50 MPa.
 
-#include "steam/if97_gibbs.h"
+#include "if97_gibbs.h"
 
 namespace kov::steam::if97 {
 

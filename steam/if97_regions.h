@@ -45,14 +45,15 @@ const char* outside_reason(Outside why);
 // The properties at p (MPa), T (K) with the region that gave them.
 struct StatePT {
     RegionLookup where;
-    bool available = false;  // false: outside, or region 3, whose equation is not built yet
+    bool available = false;  // false: outside, or in region 3 (see properties_pt)
     Properties properties;   // meaningful only when available
 };
 
 // The properties at p (MPa), T (K) from region 1, 2 or 5 as region_pt places
-// the state. A state in region 3 comes back with available false and its
-// region named, so the caller can say "near the critical point, region 3,
-// not available yet" instead of printing another region's figures.
+// the state. Region 3's equation takes density, and finding the density of a
+// given (p, T) there is not built yet: such a state comes back with available
+// false and its region named, so the caller can say so instead of printing
+// another region's figures.
 StatePT properties_pt(double p, double t);
 
 }  // namespace kov::steam::if97

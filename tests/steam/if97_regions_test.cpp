@@ -92,7 +92,7 @@ TEST(If97RegionPT, NumbersRegionsAsTheReleaseDoes) {
 }
 
 // properties_pt answers from the region's own equation, and gives no figures
-// in region 3 (not built) or outside the formulation.
+// in region 3 (no density from (p, T) there yet) or outside the formulation.
 TEST(If97PropertiesPT, AnswersFromTheRegionsEquation) {
     struct Expect {
         double p, t;

@@ -56,10 +56,10 @@ struct TermSums {
     double f_xy = 0.0;
 };
 
-// The sums over terms at (x, y). The exponents i lie in 0..40 and j in
-// -45..60; x must be nonzero when any i is 0 or 1 and a derivative needs
-// x^(i-1) or x^(i-2), likewise y for j (terms whose factor i or j is zero
-// leave that derivative out, so y = 0 is safe where only j = 0 meets it).
+// The sums over terms at (x, y). Every exponent lies in -45..60 (the size of
+// the power tables). A derivative leaves out the terms it multiplies by zero,
+// so x = 0 or y = 0 gives finite sums as long as no term raises it to a
+// negative power.
 TermSums sum_terms(std::span<const Term> terms, double x, double y);
 
 // The properties at p (MPa), T (K) from gamma at pi, tau (tau = T*/T).

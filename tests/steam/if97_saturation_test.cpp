@@ -31,12 +31,12 @@ TEST(If97Saturation, ReproducesVerificationTables) {
     }
 }
 
-// Eq. 31 is the exact inverse of Eq. 30: the round trip returns T to a few
-// units of rounding over the whole line.
+// Eq. 31 is the exact inverse of Eq. 30: the round trip returns T to 1e-12
+// (relative) over the whole line.
 TEST(If97Saturation, TemperatureInvertsPressure) {
     for (double t = 273.15; t <= 647.096; t += 0.5) {
         SCOPED_TRACE(::testing::Message() << "T = " << t << " K");
-        EXPECT_NEAR(if97::saturation_temperature(if97::saturation_pressure(t)), t, 1e-9 * t);
+        EXPECT_NEAR(if97::saturation_temperature(if97::saturation_pressure(t)), t, 1e-12 * t);
     }
     EXPECT_NEAR(if97::saturation_pressure(if97::CRITICAL_TEMPERATURE), if97::CRITICAL_PRESSURE,
                 1e-6);
@@ -64,10 +64,12 @@ TEST(If97Boundary23, ReproducesCheckValue) {
     expect_nine_digits("T", if97::b23_temperature(0.165291643e2), 0.62315e3);
 }
 
-// Eq. 6 inverts Eq. 5 along the whole boundary.
+// Eq. 6 is the exact inverse of Eq. 5, so the round trip holds to 1e-12
+// along the whole boundary: a wrong digit of n3 or n5 (the two equations
+// share them), too deep for the nine-digit check value, shows here.
 TEST(If97Boundary23, TemperatureInvertsPressure) {
     for (double t = if97::B23_LOWEST_TEMPERATURE; t <= if97::B23_HIGHEST_TEMPERATURE; t += 10.0) {
         SCOPED_TRACE(::testing::Message() << "T = " << t << " K");
-        EXPECT_NEAR(if97::b23_temperature(if97::b23_pressure(t)), t, 1e-9 * t);
+        EXPECT_NEAR(if97::b23_temperature(if97::b23_pressure(t)), t, 1e-12 * t);
     }
 }

@@ -3,7 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <iterator>
+#include <vector>
 
+#include "steam/if97_region1.h"
+#include "steam/if97_region2.h"
+#include "steam/if97_region5.h"
+#include "steam/if97_regions.h"
 #include "steam/saturation.h"
 #include "steam/units.h"
 
@@ -54,6 +59,72 @@ void BM_PressureLookup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PressureLookup);
+
+// Industrial-formulation states at (p, T): a grid of 100 x 100 states over the
+// (p, T) rectangle given, every one inside the region the benchmark names.
+struct StatePT {
+    double p;  // MPa
+    double t;  // K
+};
+
+std::vector<StatePT> grid(double pLow, double pHigh, double tLow, double tHigh) {
+    std::vector<StatePT> states;
+    constexpr int kSide = 100;
+    for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < kSide; ++j) {
+            states.push_back({pLow + (pHigh - pLow) * i / (kSide - 1),
+                              tLow + (tHigh - tLow) * j / (kSide - 1)});
+        }
+    }
+    return states;
+}
+
+// Compressed water: 20 .. 100 MPa, 273.15 .. 623.15 K (all above saturation).
+const std::vector<StatePT> kRegion1States = grid(20.0, 100.0, 273.15, 623.15);
+// Steam: 1 kPa .. 5 MPa, 550 .. 1073.15 K (all below saturation and B23).
+const std::vector<StatePT> kRegion2States = grid(0.001, 5.0, 550.0, 1073.15);
+// High-temperature steam: 1 kPa .. 50 MPa, 1073.16 .. 2273.15 K.
+const std::vector<StatePT> kRegion5States = grid(0.001, 50.0, 1073.16, 2273.15);
+
+// h and s of each state from one region's equation, as a table of that
+// region would ask for them.
+using RegionProperties = kov::steam::if97::Properties (*)(double, double);
+
+void BM_If97EnthalpyEntropy(benchmark::State& state, RegionProperties properties,
+                            const std::vector<StatePT>* states) {
+    for (auto _ : state) {
+        for (const StatePT& at : *states) {
+            const kov::steam::if97::Properties props = properties(at.p, at.t);
+            benchmark::DoNotOptimize(props.h);
+            benchmark::DoNotOptimize(props.s);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(states->size()));
+}
+BENCHMARK_CAPTURE(BM_If97EnthalpyEntropy, region1, kov::steam::if97::region1_properties,
+                  &kRegion1States);
+BENCHMARK_CAPTURE(BM_If97EnthalpyEntropy, region2, kov::steam::if97::region2_properties,
+                  &kRegion2States);
+BENCHMARK_CAPTURE(BM_If97EnthalpyEntropy, region5, kov::steam::if97::region5_properties,
+                  &kRegion5States);
+
+// The same states of all three regions in turn through the region finder,
+// as a lookup that does not know the region beforehand makes them.
+void BM_If97PropertiesPT(benchmark::State& state) {
+    std::vector<StatePT> mixed;
+    for (const auto* states : {&kRegion1States, &kRegion2States, &kRegion5States}) {
+        mixed.insert(mixed.end(), states->begin(), states->end());
+    }
+    for (auto _ : state) {
+        for (const StatePT& at : mixed) {
+            const kov::steam::if97::StatePT found = kov::steam::if97::properties_pt(at.p, at.t);
+            benchmark::DoNotOptimize(found.properties.h);
+            benchmark::DoNotOptimize(found.properties.s);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(mixed.size()));
+}
+BENCHMARK(BM_If97PropertiesPT);
 
 }  // namespace
 

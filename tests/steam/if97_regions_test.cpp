@@ -1,0 +1,119 @@
+#include "steam/if97_regions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "steam/if97_boundary23.h"
+#include "steam/if97_region1.h"
+#include "steam/if97_region2.h"
+#include "steam/if97_region5.h"
+#include "steam/if97_saturation.h"
+
+namespace if97 = kov::steam::if97;
+using if97::Outside;
+using if97::Region;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Case {
+    double p;  // MPa
+    double t;  // K
+    Region region;
+    Outside why;
+};
+
+}  // namespace
+
+// States inside the formulation, one or more per region and on each edge,
+// and states outside it, each with its reason.
+TEST(If97RegionPT, PlacesStatesAndRefusesOutsideOnes) {
+    const double ps500 = if97::saturation_pressure(500.0);
+    const double pB23 = if97::b23_pressure(700.0);
+    const Case kCases[] = {
+        {3.0, 300.0, Region::compressed_water, Outside::inside},
+        {100.0, 273.15, Region::compressed_water, Outside::inside},
+        {ps500, 500.0, Region::compressed_water, Outside::inside},        // on the line: liquid
+        {std::nextafter(ps500, 0.0), 500.0, Region::steam, Outside::inside},
+        {100.0, 623.15, Region::compressed_water, Outside::inside},
+        {0.0035, 300.0, Region::steam, Outside::inside},
+        {30.0, 700.0, Region::steam, Outside::inside},
+        {pB23, 700.0, Region::steam, Outside::inside},                     // on B23: steam
+        {std::nextafter(pB23, 100.0), 700.0, Region::near_critical, Outside::inside},
+        {25.0, 650.0, Region::near_critical, Outside::inside},
+        {100.0, 863.0, Region::near_critical, Outside::inside},
+        {100.0, 864.0, Region::steam, Outside::inside},
+        {100.0, 1073.15, Region::steam, Outside::inside},
+        {50.0, std::nextafter(1073.15, 2000.0), Region::high_temperature, Outside::inside},
+        {0.5, 1500.0, Region::high_temperature, Outside::inside},
+        {50.0, 2273.15, Region::high_temperature, Outside::inside},
+        {1.0, 273.14, Region::none, Outside::temperature_too_low},
+        {1.0, 2273.16, Region::none, Outside::temperature_too_high},
+        {100.001, 500.0, Region::none, Outside::pressure_too_high},
+        {100.001, 1000.0, Region::none, Outside::pressure_too_high},
+        {50.001, 1500.0, Region::none, Outside::pressure_too_high_hot},
+        {80.0, 1073.16, Region::none, Outside::pressure_too_high_hot},
+        {0.0, 500.0, Region::none, Outside::pressure_not_positive},
+        {-1.0, 500.0, Region::none, Outside::pressure_not_positive},
+        {kNaN, 500.0, Region::none, Outside::not_a_number},
+        {1.0, kNaN, Region::none, Outside::not_a_number},
+        {kInf, 500.0, Region::none, Outside::not_a_number},
+        {1.0, -kInf, Region::none, Outside::not_a_number},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "p = " << c.p << " MPa, T = " << c.t << " K");
+        const if97::RegionLookup found = if97::region_pt(c.p, c.t);
+        EXPECT_EQ(found.region, c.region);
+        EXPECT_EQ(found.why, c.why);
+        EXPECT_EQ(std::string(if97::outside_reason(found.why)).empty(), c.why == Outside::inside);
+    }
+}
+
+// The reasons name the limit in the user's terms.
+TEST(If97RegionPT, ReasonsNameTheLimit) {
+    EXPECT_EQ(std::string(if97::outside_reason(Outside::temperature_too_low)),
+              "temperature below 273.15 K, the lowest the formulation covers");
+    EXPECT_EQ(std::string(if97::outside_reason(Outside::pressure_too_high_hot)),
+              "pressure above 50 MPa, the highest the formulation covers above 1073.15 K");
+}
+
+TEST(If97RegionPT, NumbersRegionsAsTheReleaseDoes) {
+    EXPECT_EQ(if97::region_number(Region::none), 0);
+    EXPECT_EQ(if97::region_number(Region::compressed_water), 1);
+    EXPECT_EQ(if97::region_number(Region::steam), 2);
+    EXPECT_EQ(if97::region_number(Region::near_critical), 3);
+    EXPECT_EQ(if97::region_number(Region::saturation), 4);
+    EXPECT_EQ(if97::region_number(Region::high_temperature), 5);
+}
+
+// properties_pt answers from the region's own equation, and gives no figures
+// in region 3 (no density from (p, T) there yet) or outside the formulation.
+TEST(If97PropertiesPT, AnswersFromTheRegionsEquation) {
+    struct Expect {
+        double p, t;
+        bool available;
+        double h;  // kJ/kg from the region's own function, or NaN when unavailable
+    };
+    const Expect kExpect[] = {
+        {3.0, 300.0, true, if97::region1_properties(3.0, 300.0).h},
+        {30.0, 700.0, true, if97::region2_properties(30.0, 700.0).h},
+        {30.0, 1500.0, true, if97::region5_properties(30.0, 1500.0).h},
+        {25.0, 650.0, false, kNaN},
+        {120.0, 500.0, false, kNaN},
+    };
+    for (const Expect& e : kExpect) {
+        SCOPED_TRACE(::testing::Message() << "p = " << e.p << " MPa, T = " << e.t << " K");
+        const if97::StatePT state = if97::properties_pt(e.p, e.t);
+        EXPECT_EQ(state.available, e.available);
+        if (e.available) {
+            EXPECT_EQ(state.properties.h, e.h);
+        }
+    }
+    EXPECT_EQ(if97::properties_pt(25.0, 650.0).where.region, Region::near_critical);
+    EXPECT_EQ(if97::properties_pt(120.0, 500.0).where.why, Outside::pressure_too_high);
+}

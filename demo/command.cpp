@@ -394,6 +394,8 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
 int SurfplotCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     SurfplotRequest request;
     request.commandLine = true;
+    request.out = out;
+    request.err = err;
     const int status = ParseSurfplotOptions(argc, argv, &request, out, err);
     if (status != CLI_CONTINUE) return status;
     // The plotting component's messages, too, under the program's name.

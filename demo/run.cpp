@@ -51,25 +51,25 @@ constexpr const char* kBorder =
 
 // One boxed banner line: a bar, 76 columns of content and a bar. The left text
 // starts three columns after the bar, the right text ends three before it.
-void print_banner_line(const char* left, const char* right) {
+void print_banner_line(std::FILE* out, const char* left, const char* right) {
     char line[128];
     const int leftWidth = kBannerText - static_cast<int>(std::char_traits<char>::length(right));
     std::snprintf(line, sizeof line, " |   %-*s%s   |", leftWidth, left, right);
-    std::printf("%s\n", line);
+    std::fprintf(out, "%s\n", line);
 }
 
 // Text on as many banner lines as it needs, broken at the last blank that
 // keeps a line within the box (or within a word that fills a line alone).
-void print_banner_text(const std::string& text) {
+void print_banner_text(std::FILE* out, const std::string& text) {
     std::string rest = text;
     while (rest.size() > static_cast<std::size_t>(kBannerText)) {
         std::size_t cut = rest.rfind(' ', kBannerText);
         if (cut == std::string::npos || cut == 0) cut = kBannerText;
-        print_banner_line(rest.substr(0, cut).c_str(), "");
+        print_banner_line(out, rest.substr(0, cut).c_str(), "");
         rest.erase(0, cut);
         rest.erase(0, rest.find_first_not_of(' '));
     }
-    print_banner_line(rest.c_str(), "");
+    print_banner_line(out, rest.c_str(), "");
 }
 
 // An angle as the banner shows it: up to six significant digits.
@@ -88,9 +88,9 @@ const char* message_prefix(const SurfplotRequest& request) {
 
 void say_failure(const SurfplotRequest& request, const char* text) {
     if (request.commandLine) {
-        std::fprintf(stderr, "surfplot: %s\n", text);
+        std::fprintf(request.err, "surfplot: %s\n", text);
     } else {
-        std::printf("kovQelplot: %s\n", text);
+        std::fprintf(request.out, "kovQelplot: %s\n", text);
     }
 }
 
@@ -101,9 +101,9 @@ void say_failure(const SurfplotRequest& request, const char* text) {
 int load_font(const SurfplotRequest& request) {
     std::vector<std::string> faults;
     if (LoadFirstUsableFont(FontFileCandidates(CurrentExecutablePath()), faults)) return 1;
-    std::fflush(stdout);
+    std::fflush(request.out);
     for (const std::string& fault : faults) {
-        std::fprintf(stderr, "%s%s\n", message_prefix(request), fault.c_str());
+        std::fprintf(request.err, "%s%s\n", message_prefix(request), fault.c_str());
     }
     return 0;
 }
@@ -121,19 +121,14 @@ int truncate_rate(double rate) {
 // far. Returns what filing it returned, or 0 when it is not filed.
 int report_statistics(const SurfplotRequest& request) {
     int filed = 0;
-    if (request.report && !request.quiet) {
-        filed = kovTimer_PrintStatistics();
-    } else {
-        char box[kovTimer_StatisticsBoxSize];
-        kovTimer_FormatStatistics(box);
-        if (!request.quiet) std::printf("\n%s\n", box);
-        std::fflush(stdout);  // out before the file is written, as above
-        if (request.report) filed = kovFile_AppendText(kovTimer_ReportFile, box);
-    }
-    if (filed != 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "surfplot: %s\n", kovFile_FailureReason());
-    }
+    char box[kovTimer_StatisticsBoxSize];
+    kovTimer_FormatStatistics(box);
+    if (!request.quiet) std::fprintf(request.out, "\n%s\n", box);
+    // The box goes out before the file is written, so a signal that ends the
+    // program during the write does not take it along.
+    std::fflush(request.out);
+    if (request.report) filed = kovFile_AppendText(kovTimer_ReportFile, box);
+    if (filed != 0) std::fprintf(request.err, "surfplot: %s\n", kovFile_FailureReason());
     return filed;
 }
 
@@ -239,6 +234,7 @@ std::string PictureFileName(const SurfplotRequest& request) {
 }
 
 void PrintBanner(const SurfplotRequest& request) {
+    std::FILE* out = request.out;
     const std::string file = PictureFileName(request);
     const bool here = file.find('/') == std::string::npos;
     std::string size = "Picture of " + std::to_string(request.width) + " x " +
@@ -248,40 +244,40 @@ void PrintBanner(const SurfplotRequest& request) {
     writes += request.report ? std::string("appends its timing box to ") + kovTimer_ReportFile
                              : std::string("files no timing box");
 
-    std::printf("%s\n", kBorder);
-    print_banner_line("", "");
-    print_banner_line("kovtools surfplot", "Version " KOV_VERSION);
+    std::fprintf(request.out, "%s\n", kBorder);
+    print_banner_line(out, "", "");
+    print_banner_line(out, "kovtools surfplot", "Version " KOV_VERSION);
     if (request.function.empty()) {
-        print_banner_line("Shaded Mandelbrot surface demo of the kov plotting component", "");
+        print_banner_line(out, "Shaded Mandelbrot surface demo of the kov plotting component", "");
     } else {
-        print_banner_line("Shaded surface of a function, drawn by the kov plotting component", "");
+        print_banner_line(out, "Shaded surface of a function, drawn by the kov plotting component", "");
     }
-    print_banner_text(size);
-    print_banner_line("", "");
-    std::printf("%s\n", kBorder);
-    print_banner_line("", "");
-    print_banner_line("", "");
-    print_banner_line("", "");
-    std::printf("%s\n", kBorder);
-    print_banner_line("kovtools: console programs for engineering and applied mathematics", "");
-    print_banner_line("surfplot, steamprops, evapdesign and linsolve", "");
-    std::printf("%s\n", kBorder);
+    print_banner_text(out, size);
+    print_banner_line(out, "", "");
+    std::fprintf(request.out, "%s\n", kBorder);
+    print_banner_line(out, "", "");
+    print_banner_line(out, "", "");
+    print_banner_line(out, "", "");
+    std::fprintf(request.out, "%s\n", kBorder);
+    print_banner_line(out, "kovtools: console programs for engineering and applied mathematics", "");
+    print_banner_line(out, "surfplot, steamprops, evapdesign and linsolve", "");
+    std::fprintf(request.out, "%s\n", kBorder);
     const std::string seen =
         "seen from " + degrees(request.azimuth) + " and " + degrees(request.elevation) + " degrees";
     if (request.function.empty()) {
-        print_banner_line("The surface: heights of the normalised escape potential", "");
-        print_banner_text("over -2.5 <= x < 1.15, -1.8 <= y < 1.8, " + seen);
+        print_banner_line(out, "The surface: heights of the normalised escape potential", "");
+        print_banner_text(out, "over -2.5 <= x < 1.15, -1.8 <= y < 1.8, " + seen);
     } else {
-        print_banner_text("The surface: z = " + request.function);
-        print_banner_text("over " +
+        print_banner_text(out, "The surface: z = " + request.function);
+        print_banner_text(out, "over " +
                           function_domain(request, grid_points(request.xPoints, request),
                                           grid_points(request.yPoints, request)) +
                           ", " + seen);
     }
-    std::printf("%s\n", kBorder);
-    print_banner_text(writes);
-    print_banner_line("Reads kovMSDOS.fon from here, beside surfplot or ../share/kovtools", "");
-    std::printf("%s", kBorder);
+    std::fprintf(request.out, "%s\n", kBorder);
+    print_banner_text(out, writes);
+    print_banner_line(out, "Reads kovMSDOS.fon from here, beside surfplot or ../share/kovtools", "");
+    std::fprintf(request.out, "%s", kBorder);
 }
 
 int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
@@ -372,8 +368,8 @@ unsigned char* picture_buffer(const SurfplotRequest& request, int bytes) {
     if (!request.commandLine) return static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
     auto* buffer = static_cast<unsigned char*>(kovMemory_TryCalloc(bytes + 1));
     if (buffer == nullptr) {
-        std::fflush(stdout);
-        std::fprintf(stderr,
+        std::fflush(request.out);
+        std::fprintf(request.err,
                      "surfplot: out of memory: a picture of %d x %d pixels needs %lld bytes; "
                      "nothing written.\n",
                      request.width, request.height, static_cast<long long>(bytes) + 1);
@@ -389,7 +385,7 @@ int run(const SurfplotRequest& request) {
         if (!EvaluateFunctionSurface(request.function, request.xLow, request.xHigh, request.yLow,
                                      request.yHigh, grid_points(request.xPoints, request),
                                      grid_points(request.yPoints, request), &surface, &why)) {
-            std::fprintf(stderr, "surfplot: --function: %s; no picture written.\n", why.c_str());
+            std::fprintf(request.err, "surfplot: --function: %s; no picture written.\n", why.c_str());
             return 1;
         }
     }
@@ -404,13 +400,13 @@ int run(const SurfplotRequest& request) {
     } else {
         // The banner and the statistics go out before the long write, so a
         // signal that ends the program during it does not take them along.
-        std::fflush(stdout);
+        std::fflush(request.out);
         if (save_picture(request, buffer) != 0) {
-            std::fprintf(stderr, "%sCannot write the picture: %s\n", message_prefix(request),
+            std::fprintf(request.err, "%sCannot write the picture: %s\n", message_prefix(request),
                          save_failure(request));
             status = 1;
         } else if (surface.leftOut > 0) {
-            std::fprintf(stderr,
+            std::fprintf(request.err,
                          "surfplot: %lld of %lld cells left out: the function is not finite at "
                          "one of their corners.\n",
                          static_cast<long long>(surface.leftOut),

@@ -5,6 +5,7 @@
 // picture's file, as a request describes them. The program without arguments
 // runs the default request: a 6000 x 4800 BMP in the working directory.
 
+#include <cstdio>
 #include <string>
 
 #include "demo/function_surface.h"
@@ -38,6 +39,11 @@ struct SurfplotRequest {
     // under "surfplot: " (the no-argument run keeps its console words), and
     // running out of memory ends the run with status 1.
     bool commandLine = false;
+    // Where the run writes: the banner and the timing box to out, its own
+    // messages to err (the plotting component's go where its message route
+    // says).
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
     // The surface of z = function(x, y) instead of the Mandelbrot surface when
     // not empty, over the rectangle on a grid of xPoints x yPoints points (0:
     // DefaultGridPoints for the picture), always fitted to the picture.
@@ -88,7 +94,7 @@ int RenderSurfplotPicture(const SurfplotRequest& request, unsigned char* pixels,
 
 // The whole run: banner, picture, timing box, file. Returns the exit status:
 // 0, or 1 when the timer or the font cannot be opened or the picture cannot
-// be written (the reason printed). A function is evaluated first: when none
+// be written (the reason printed on request.err). A function is evaluated first: when none
 // of its values is finite the run ends there with the reason on standard
 // error and status 1, nothing printed or written; after the picture is
 // written the cells left out, if any, are counted on standard error. Out of

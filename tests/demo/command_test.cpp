@@ -1149,3 +1149,40 @@ TEST(SurfplotCommand, OutOfMemoryEndsWithStatusOne) {
     }
 #endif
 }
+
+// The whole run writes where it is told: the banner and the box on the output
+// stream it is given, its own messages and the plotting component's on the
+// error stream, nothing on the process's standard streams.
+TEST(SurfplotCommand, RunWritesToTheStreamsItIsGiven) {
+    const fs::path folder = fresh_folder();
+    fs::copy_file(fs::path(KOV_SURFPLOT).parent_path() / "kovMSDOS.fon", folder / "kovMSDOS.fon");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);  // the font is read from here and the box filed here
+    Args args = {"--function", "1/(x*x+y*y)", "--x", "-2:2", "--y", "-2:2",
+                 "--grid",     "5x5",         "--size", "320x240", "-o", "f.png"};
+    std::vector<std::string> storage = {"surfplot"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status =
+        SurfplotCommand(static_cast<int>(storage.size()), argv.data(), out.get(), err.get());
+    const std::string processOut = testing::internal::GetCapturedStdout();
+    const std::string processErr = testing::internal::GetCapturedStderr();
+    fs::current_path(before);
+
+    EXPECT_EQ(status, 0) << err.text();
+    EXPECT_EQ(processOut + processErr, "");
+    const std::string printed = out.text();
+    EXPECT_EQ(printed.rfind(" *---", 0), 0u) << printed;
+    EXPECT_NE(printed.find("The surface: z = 1/(x*x+y*y)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Statistics"), std::string::npos) << printed;
+    EXPECT_EQ(err.text(),
+              "surfplot: 4 of 16 cells left out: the function is not finite at one of their "
+              "corners.\n");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{kReport, "f.png", "kovMSDOS.fon"}));
+}

@@ -7,10 +7,8 @@
 //
 // Range: along the saturation line from the triple point (273.16 K) to the
 // critical point; this function accepts 273.15 K, the lowest temperature of
-// IAPWS-IF97, where the release's extrapolation to supercooled water (valid
-// to at least 248 K) applies. The release states an uncertainty of
-// 0.5 % + 0.08 mN/m near room temperature, growing towards the critical
-// point, where sigma falls to zero.
+// IAPWS-IF97, where the release's extrapolation to supercooled water (sound
+// to at least -25 C) applies. sigma falls to zero at the critical point.
 
 #include "transport.h"
 

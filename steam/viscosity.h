@@ -8,11 +8,10 @@
 // T* = 647.096 K, rho* = 322 kg/m3, mu* = 1e-6 Pa s.
 //
 // Range: 273.15 K <= T <= 1173.15 K at the pressures of IAPWS-IF97 (up to
-// 100 MPa). The release states an uncertainty of 1 % for the liquid below
-// 373 K and up to 7 % at high pressures and temperatures; leaving out mu2
-// changes the value by more than 2 % only in a small region around the
-// critical point (roughly 645.91 K < T < 650.77 K, 245.8 kg/m3 < rho <
-// 405.3 kg/m3), where the release's figures are for the scientific form.
+// 100 MPa); the release itself reaches 1000 MPa at lower temperatures. Its
+// uncertainty runs from below 1 % to 7 % depending on the state. The
+// critical enhancement mu2 is negligible except very close to the critical
+// point, and the release has it omitted for industrial use.
 
 #include "transport.h"
 

@@ -141,6 +141,7 @@ if(STAGE STREQUAL "Install")
         ${INCLUDEDIR}/kovtools/steam/if97_saturation.h
         ${INCLUDEDIR}/kovtools/steam/saturation.h
         ${INCLUDEDIR}/kovtools/steam/surface_tension.h
+        ${INCLUDEDIR}/kovtools/steam/thermal_conductivity.h
         ${INCLUDEDIR}/kovtools/steam/transport.h
         ${INCLUDEDIR}/kovtools/steam/units.h
         ${INCLUDEDIR}/kovtools/steam/viscosity.h

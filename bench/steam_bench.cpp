@@ -10,6 +10,9 @@
 #include "steam/if97_region5.h"
 #include "steam/if97_regions.h"
 #include "steam/saturation.h"
+#include "steam/surface_tension.h"
+#include "steam/thermal_conductivity.h"
+#include "steam/viscosity.h"
 #include "steam/units.h"
 
 namespace {
@@ -125,6 +128,42 @@ void BM_If97PropertiesPT(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(mixed.size()));
 }
 BENCHMARK(BM_If97PropertiesPT);
+
+// Transport properties at (p, T) over the compressed-water and steam grids,
+// region finder and IF97 density included, as a heat-transfer table asks for
+// them. Every state has a value.
+using TransportPT = kov::steam::transport::TransportValue (*)(double, double);
+
+void BM_TransportPT(benchmark::State& state, TransportPT property) {
+    std::vector<StatePT> mixed;
+    for (const auto* states : {&kRegion1States, &kRegion2States}) {
+        mixed.insert(mixed.end(), states->begin(), states->end());
+    }
+    for (auto _ : state) {
+        for (const StatePT& at : mixed) {
+            const kov::steam::transport::TransportValue value = property(at.p, at.t);
+            benchmark::DoNotOptimize(value.value);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(mixed.size()));
+}
+BENCHMARK_CAPTURE(BM_TransportPT, viscosity, kov::steam::transport::viscosity_pt);
+BENCHMARK_CAPTURE(BM_TransportPT, thermal_conductivity,
+                  kov::steam::transport::thermal_conductivity_pt);
+
+// Surface tension along the saturation line, 10,000 temperatures from the
+// lowest to the critical one.
+void BM_SurfaceTension(benchmark::State& state) {
+    std::vector<double> temperatures;
+    for (int i = 0; i < 10000; ++i) temperatures.push_back(273.15 + (647.096 - 273.15) * i / 9999.0);
+    for (auto _ : state) {
+        for (double t : temperatures) {
+            benchmark::DoNotOptimize(kov::steam::transport::surface_tension(t).value);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(temperatures.size()));
+}
+BENCHMARK(BM_SurfaceTension);
 
 }  // namespace
 

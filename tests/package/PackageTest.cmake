@@ -140,7 +140,11 @@ if(STAGE STREQUAL "Install")
         ${INCLUDEDIR}/kovtools/steam/if97_regions.h
         ${INCLUDEDIR}/kovtools/steam/if97_saturation.h
         ${INCLUDEDIR}/kovtools/steam/saturation.h
+        ${INCLUDEDIR}/kovtools/steam/surface_tension.h
+        ${INCLUDEDIR}/kovtools/steam/thermal_conductivity.h
+        ${INCLUDEDIR}/kovtools/steam/transport.h
         ${INCLUDEDIR}/kovtools/steam/units.h
+        ${INCLUDEDIR}/kovtools/steam/viscosity.h
         ${LIBDIR}/cmake/kovtools/kovtoolsConfig.cmake
         ${LIBDIR}/cmake/kovtools/kovtoolsConfigVersion.cmake
         ${LIBDIR}/cmake/kovtools/kovtoolsLapackTargets-${build_type_lower}.cmake

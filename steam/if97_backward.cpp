@@ -10,7 +10,8 @@ const char* off_region_reason(OffRegion why) {
         case OffRegion::pressure_too_high:
             return "pressure above 100 MPa, the highest the formulation covers";
         case OffRegion::pressure_too_low:
-            return "pressure below 611.213 Pa, where water at 273.15 K boils: no compressed water";
+            return "pressure below 611.213 Pa, the saturation pressure at 273.15 K and the lowest "
+                   "these equations cover";
         case OffRegion::too_cold:
             return "the state is colder than 273.15 K, the lowest the formulation covers";
         case OffRegion::boiling:

@@ -18,8 +18,8 @@ enum class OffRegion {
     not_a_number,           // p, h or s is NaN or infinite
     pressure_not_positive,  // p <= 0
     pressure_too_high,      // p > 100 MPa
-    pressure_too_low,       // region 1: p below the saturation pressure at 273.15 K
-    too_cold,               // T would be below 273.15 K
+    pressure_too_low,       // p below the saturation pressure at 273.15 K
+    too_cold,               // region 1: T would be below 273.15 K
     boiling,                // region 1: beyond the saturated liquid, wet or steam
     above_623,              // region 1: T would be above 623.15 K
     condensing,             // region 2: short of the saturated vapour, wet or water

@@ -137,6 +137,7 @@ if(STAGE STREQUAL "Install")
         ${INCLUDEDIR}/kovtools/steam/if97_region1.h
         ${INCLUDEDIR}/kovtools/steam/if97_region1_backward.h
         ${INCLUDEDIR}/kovtools/steam/if97_region2.h
+        ${INCLUDEDIR}/kovtools/steam/if97_region2_backward.h
         ${INCLUDEDIR}/kovtools/steam/if97_region3.h
         ${INCLUDEDIR}/kovtools/steam/if97_region5.h
         ${INCLUDEDIR}/kovtools/steam/if97_regions.h

@@ -5,8 +5,8 @@
 // subregions, and the boundaries between the subregions: 2a/2b at 4 MPa,
 // 2b/2c by the B2bc equation (Eqs. 20 and 21, Table 19) for T(p, h) and by
 // the isentrope s = 5.85 kJ/(kg K) for T(p, s). Their temperatures agree with
-// the basic equation's (region2_properties) within 10 mK in subregion 2a and
-// within 25 mK in 2b and 2c, from the saturation pressure at 273.15 K up. The
+// the basic equation's (region2_properties) within 10 mK in subregions 2a and
+// 2b and within 25 mK in 2c, from the saturation pressure at 273.15 K up. The
 // metastable-vapour part of region 2 is not covered.
 // Region 2 in (p, T): see if97_region2.h.
 

@@ -20,14 +20,15 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The consistency between the backward and the basic equation, K: the
-// release's 10 mK in subregion 2a; 25 mK, region 1's figure, in 2b and 2c,
-// whose published equations depart from the basic equation by more than
-// 10 mK in places.
-constexpr double kConsistencyA = 0.010;
-constexpr double kConsistencyBC = 0.025;
+// The consistency between the backward and the basic equation, K: 10 mK in
+// subregions 2a and 2b; 25 mK, region 1's figure, in 2c, whose published
+// equations depart from the basic equation by more than 10 mK in places.
+constexpr double kConsistencyAB = 0.010;
+constexpr double kConsistencyC = 0.025;
 
-double consistency(double p) { return p <= if97::REGION2AB_PRESSURE ? kConsistencyA : kConsistencyBC; }
+double consistency(Region2Part part) {
+    return part == Region2Part::c ? kConsistencyC : kConsistencyAB;
+}
 
 struct Check {
     double p;  // MPa
@@ -125,12 +126,12 @@ TEST(If97Region2Backward, RoundTripsWithinTheConsistency) {
     constexpr int kPressures = 81;
     constexpr int kTemperatures = 81;
     const double pLow = if97::saturation_pressure(273.15);
-    double worst[2][2] = {};  // [2a, 2b/2c][from h, from s]
+    double worstH[3] = {};  // by subregion
+    double worstS[3] = {};
     for (int j = 0; j < kPressures; ++j) {
         const double p = j == kPressures - 1
                              ? 100.0
                              : pLow * std::pow(100.0 / pLow, double(j) / (kPressures - 1));
-        const int part = p <= if97::REGION2AB_PRESSURE ? 0 : 1;
         const double tLow = lowest_temperature(p);
         for (int i = 0; i < kTemperatures; ++i) {
             const double t = i == kTemperatures - 1
@@ -142,14 +143,17 @@ TEST(If97Region2Backward, RoundTripsWithinTheConsistency) {
             const if97::BackwardT fromS = if97::region2_temperature_ps(p, props.s);
             ASSERT_EQ(fromH.why, OffRegion::inside);
             ASSERT_EQ(fromS.why, OffRegion::inside);
-            worst[part][0] = std::fmax(worst[part][0], std::fabs(fromH.t - t));
-            worst[part][1] = std::fmax(worst[part][1], std::fabs(fromS.t - t));
+            const auto partH = static_cast<int>(if97::region2_part_ph(p, props.h));
+            const auto partS = static_cast<int>(if97::region2_part_ps(p, props.s));
+            worstH[partH] = std::fmax(worstH[partH], std::fabs(fromH.t - t));
+            worstS[partS] = std::fmax(worstS[partS], std::fabs(fromS.t - t));
         }
     }
-    EXPECT_LE(worst[0][0], kConsistencyA);
-    EXPECT_LE(worst[0][1], kConsistencyA);
-    EXPECT_LE(worst[1][0], kConsistencyBC);
-    EXPECT_LE(worst[1][1], kConsistencyBC);
+    for (const Region2Part part : {Region2Part::a, Region2Part::b, Region2Part::c}) {
+        SCOPED_TRACE(::testing::Message() << "subregion " << static_cast<int>(part));
+        EXPECT_LE(worstH[static_cast<int>(part)], consistency(part));
+        EXPECT_LE(worstS[static_cast<int>(part)], consistency(part));
+    }
 }
 
 // Across each subregion boundary both equations hold: states just either
@@ -159,8 +163,10 @@ TEST(If97Region2Backward, SubregionBoundariesAreConsistent) {
         for (const double p : {4.0, std::nextafter(4.0, 5.0)}) {
             SCOPED_TRACE(::testing::Message() << "p = " << p << " MPa, T = " << t << " K");
             const if97::Properties props = if97::region2_properties(p, t);
-            EXPECT_NEAR(if97::region2_temperature_ph(p, props.h).t, t, consistency(p));
-            EXPECT_NEAR(if97::region2_temperature_ps(p, props.s).t, t, consistency(p));
+            EXPECT_NEAR(if97::region2_temperature_ph(p, props.h).t, t,
+                        consistency(if97::region2_part_ph(p, props.h)));
+            EXPECT_NEAR(if97::region2_temperature_ps(p, props.s).t, t,
+                        consistency(if97::region2_part_ps(p, props.s)));
         }
     }
     for (const double p : {10.0, 30.0, 60.0, 100.0}) {
@@ -170,7 +176,7 @@ TEST(If97Region2Backward, SubregionBoundariesAreConsistent) {
         ASSERT_EQ(if97::region2_part_ph(p, h), Region2Part::b);
         ASSERT_EQ(if97::region2_part_ph(p, below), Region2Part::c);
         EXPECT_NEAR(if97::region2_temperature_ph(p, h).t,
-                    if97::region2_temperature_ph(p, below).t, 2 * kConsistencyBC);
+                    if97::region2_temperature_ph(p, below).t, kConsistencyAB + kConsistencyC);
     }
 }
 

@@ -39,7 +39,9 @@ struct Check {
 
 // The lower edge of region 2 at p (MPa), K.
 double lowest_temperature(double p) {
-    if (p > if97::saturation_pressure(if97::B23_LOWEST_TEMPERATURE)) return if97::b23_temperature(p);
+    if (p > if97::saturation_pressure(if97::B23_LOWEST_TEMPERATURE)) {
+        return if97::b23_temperature(p);
+    }
     return if97::saturation_temperature(p);
 }
 

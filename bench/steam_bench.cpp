@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "steam/if97_region1.h"
+#include "steam/if97_region1_backward.h"
 #include "steam/if97_region2.h"
+#include "steam/if97_region2_backward.h"
 #include "steam/if97_region5.h"
 #include "steam/if97_regions.h"
 #include "steam/saturation.h"
@@ -164,6 +166,52 @@ void BM_SurfaceTension(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(temperatures.size()));
 }
 BENCHMARK(BM_SurfaceTension);
+
+// (p, h) -> T as a throttling or heat-balance calculation asks for it: the
+// same region 1 and region 2 grids turned into (p, h) pairs by the basic
+// equations beforehand, then the checked backward function per state (its
+// edge checks included) and the bare equation.
+struct StatePH {
+    double p;  // MPa
+    double h;  // kJ/kg
+};
+
+std::vector<StatePH> to_ph(const std::vector<StatePT>& states, RegionProperties properties) {
+    std::vector<StatePH> out;
+    out.reserve(states.size());
+    for (const StatePT& at : states) out.push_back({at.p, properties(at.p, at.t).h});
+    return out;
+}
+
+const std::vector<StatePH> kRegion1PH = to_ph(kRegion1States, kov::steam::if97::region1_properties);
+const std::vector<StatePH> kRegion2PH = to_ph(kRegion2States, kov::steam::if97::region2_properties);
+
+using CheckedBackward = kov::steam::if97::BackwardT (*)(double, double);
+using BareBackward = double (*)(double, double);
+
+void BM_If97TemperaturePH(benchmark::State& state, CheckedBackward backward,
+                          const std::vector<StatePH>* states) {
+    for (auto _ : state) {
+        for (const StatePH& at : *states) benchmark::DoNotOptimize(backward(at.p, at.h).t);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(states->size()));
+}
+BENCHMARK_CAPTURE(BM_If97TemperaturePH, region1, kov::steam::if97::region1_temperature_ph,
+                  &kRegion1PH);
+BENCHMARK_CAPTURE(BM_If97TemperaturePH, region2, kov::steam::if97::region2_temperature_ph,
+                  &kRegion2PH);
+
+void BM_If97TemperaturePHUnchecked(benchmark::State& state, BareBackward backward,
+                                   const std::vector<StatePH>* states) {
+    for (auto _ : state) {
+        for (const StatePH& at : *states) benchmark::DoNotOptimize(backward(at.p, at.h));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(states->size()));
+}
+BENCHMARK_CAPTURE(BM_If97TemperaturePHUnchecked, region1,
+                  kov::steam::if97::region1_temperature_ph_unchecked, &kRegion1PH);
+BENCHMARK_CAPTURE(BM_If97TemperaturePHUnchecked, region2,
+                  kov::steam::if97::region2_temperature_ph_unchecked, &kRegion2PH);
 
 }  // namespace
 

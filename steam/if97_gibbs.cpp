@@ -59,6 +59,25 @@ TermSums sum_terms(std::span<const Term> terms, double x, double y) {
     return sums;
 }
 
+double sum_value(std::span<const Term> terms, double x, double y) {
+    int iLow = 0, iHigh = 0, jLow = 0, jHigh = 0;
+    for (const Term& term : terms) {
+        if (term.i < iLow) iLow = term.i;
+        if (term.i > iHigh) iHigh = term.i;
+        if (term.j < jLow) jLow = term.j;
+        if (term.j > jHigh) jHigh = term.j;
+    }
+    std::array<double, kPowers> xs{};
+    std::array<double, kPowers> ys{};
+    fill_powers(xs, x, iLow, iHigh);
+    fill_powers(ys, y, jLow, jHigh);
+    const double* xp = xs.data() - kLowestPower;
+    const double* yp = ys.data() - kLowestPower;
+    double f = 0.0;
+    for (const Term& term : terms) f += term.n * xp[term.i] * yp[term.j];
+    return f;
+}
+
 Properties properties_from_gibbs(const Gibbs& gamma, double p, double t, double pi, double tau) {
     const double rt = R * t;                                       // kJ/kg
     const double expansion = gamma.g_p - tau * gamma.g_pt;         // enters cv and w

@@ -62,6 +62,11 @@ struct TermSums {
 // negative power.
 TermSums sum_terms(std::span<const Term> terms, double x, double y);
 
+// The sum alone, sum n x^i y^j, for the backward equations, which need no
+// derivatives. Same exponent range as sum_terms; x or y may be zero as long as
+// no term raises it to a negative power.
+double sum_value(std::span<const Term> terms, double x, double y);
+
 // The properties at p (MPa), T (K) from gamma at pi, tau (tau = T*/T).
 Properties properties_from_gibbs(const Gibbs& gamma, double p, double t, double pi, double tau);
 

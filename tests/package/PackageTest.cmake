@@ -131,10 +131,13 @@ if(STAGE STREQUAL "Install")
         ${INCLUDEDIR}/kovtools/plot/text.h
         ${INCLUDEDIR}/kovtools/plot/timer.h
         ${INCLUDEDIR}/kovtools/plot/view.h
+        ${INCLUDEDIR}/kovtools/steam/if97_backward.h
         ${INCLUDEDIR}/kovtools/steam/if97_boundary23.h
         ${INCLUDEDIR}/kovtools/steam/if97_gibbs.h
         ${INCLUDEDIR}/kovtools/steam/if97_region1.h
+        ${INCLUDEDIR}/kovtools/steam/if97_region1_backward.h
         ${INCLUDEDIR}/kovtools/steam/if97_region2.h
+        ${INCLUDEDIR}/kovtools/steam/if97_region2_backward.h
         ${INCLUDEDIR}/kovtools/steam/if97_region3.h
         ${INCLUDEDIR}/kovtools/steam/if97_region5.h
         ${INCLUDEDIR}/kovtools/steam/if97_regions.h

@@ -152,6 +152,16 @@ int kovBMP_Save(const char* name, int width, int height, unsigned char* pixels) 
 }
 
 int kovBMP_SaveFile(const char* path, int width, int height, unsigned char* pixels) {
+    // The rows written are the canvas's: a header of another size would
+    // describe a picture the file does not hold.
+    const Canvas& c = plot_internal::canvas();
+    if (pixels == nullptr || width < 1 || height < 1 || width != c.width || height != c.height) {
+        std::snprintf(bmp.failureReason, sizeof bmp.failureReason,
+                      "cannot write '%s': a picture of %d x %d pixels over a canvas of %d x %d is "
+                      "refused",
+                      path, width, height, c.width, c.height);
+        return -1;
+    }
     const int headerBytes = kovBMP_BuildHeader(width, height, nullptr);
     auto* header = static_cast<unsigned char*>(kovMemory_Calloc(headerBytes));
     kovBMP_BuildHeader(width, height, header);

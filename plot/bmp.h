@@ -8,7 +8,8 @@
 constexpr int kBmpHeaderBytes = 56;  // bytes before the pixel data
 
 // Writes "<name>.bmp" from the canvas buffer; width and height must be the
-// canvas's own. The file appears complete or not at all, and nothing of a
+// canvas's own (another size, an empty canvas or no buffer is refused with -1
+// before anything is created). The file appears complete or not at all, and nothing of a
 // failed or interrupted write stays behind: the picture is written beside the
 // target as a file of its own and put in its place only when every byte was
 // written. The replacement keeps the old file's permission bits (owner and

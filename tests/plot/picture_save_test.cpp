@@ -78,6 +78,37 @@ TEST_P(PictureSave, LeavesCanvasUnchangedAndSavesAgainIdentically) {
               (std::vector<std::string>{writer().file("first"), writer().file("second")}));
 }
 
+// A size other than the canvas's, an empty canvas or no pixels at all is
+// refused before anything is created: the rows written are the canvas's, so
+// a header of another size would describe a picture the file does not hold.
+TEST_P(PictureSave, RefusesAnotherSizeOrNoPixelsAndCreatesNothing) {
+    struct Refused {
+        const char* name;
+        int canvasWidth, canvasHeight;  // the canvas set up
+        int width, height;              // the size given to the save
+        bool pixels;                    // a buffer is given
+    };
+    const Refused cases[] = {
+        {"WiderThanTheCanvas", 4, 5, 5, 5, true},
+        {"ShorterThanTheCanvas", 4, 5, 4, 4, true},
+        {"TwiceAsWide", 10, 10, 20, 10, true},
+        {"EmptyCanvas", 0, 0, 0, 0, true},
+        {"NoBuffer", 4, 5, 4, 5, false},
+    };
+    const fs::path folder = fresh_folder();
+    for (const Refused& r : cases) {
+        SCOPED_TRACE(r.name);
+        plot_test::TestCanvas c = plot_test::make_canvas(r.canvasWidth, r.canvasHeight);
+        const std::string base = (folder / "picture").string();
+        EXPECT_EQ(writer().save(base.c_str(), r.width, r.height, r.pixels ? c.pixels() : nullptr),
+                  -1);
+        EXPECT_NE(std::strstr(writer().reason(), writer().file("picture").c_str()), nullptr)
+            << writer().reason();
+        EXPECT_NE(std::strstr(writer().reason(), "is refused"), nullptr) << writer().reason();
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
 // A missing folder, one the system refuses files in, and (but for root, who
 // writes anyway) a read-only one: nothing is created and the reason says so.
 TEST_P(PictureSave, UnwritableFolderGivesMinusOneAndLeavesNothing) {

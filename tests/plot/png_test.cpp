@@ -138,34 +138,4 @@ TEST(KovPNGSave, DemoSizedPicture) {
     fs::remove_all(folder);
 }
 
-// A size other than the canvas's, or no pixels at all, is refused before
-// anything is created.
-struct Refused {
-    const char* name;
-    int canvasWidth, canvasHeight;  // the canvas set up
-    int width, height;              // the size given to the save
-    bool pixels;                    // a buffer is given
-};
-
-const Refused kRefused[] = {
-    {"WiderThanTheCanvas", 4, 5, 5, 5, true},
-    {"ShorterThanTheCanvas", 4, 5, 4, 4, true},
-    {"EmptyCanvas", 0, 0, 0, 0, true},
-    {"NoBuffer", 4, 5, 4, 5, false},
-};
-
-TEST(KovPNGSave, RefusesAnotherSizeOrNoPixelsAndCreatesNothing) {
-    const fs::path folder = fresh_folder();
-    for (const Refused& r : kRefused) {
-        SCOPED_TRACE(r.name);
-        plot_test::TestCanvas c = plot_test::make_canvas(r.canvasWidth, r.canvasHeight);
-        const std::string base = (folder / "picture").string();
-        EXPECT_EQ(kovPNG_Save(base.c_str(), r.width, r.height, r.pixels ? c.pixels() : nullptr),
-                  -1);
-        EXPECT_NE(std::strstr(kovPNG_FailureReason(), "picture.png"), nullptr)
-            << kovPNG_FailureReason();
-        EXPECT_TRUE(fs::is_empty(folder));
-    }
-}
-
 }  // namespace

@@ -5,8 +5,8 @@
 # (tools/install-deps.sh install), so that the pages are always installed.
 #
 # help2man fills every paragraph of the help. The help's indented blocks
-# (examples, a case file, a table of units) are lines as typed, so the page
-# is mended after help2man by this file run as a script:
+# (examples, a case file, a table of units) are lines as typed, so this file,
+# run as a script, sets them as lines in help2man's page:
 #   cmake -DPAGE_IN=<help2man's page> -DPAGE_OUT=<page> -P ManPage.cmake
 # Each indented paragraph (.IP) is set without filling (.nf ... .fi), and a
 # negative number help2man took for an option ("-1" in an example) is not

@@ -342,8 +342,8 @@ bool copy_owner(int fd, const struct stat& old) {
 // For kovReplace_Extend: opens and locks the existing regular target, so
 // that another program extending it waits until this one's new file has
 // taken its place. The lock is on the file, which the rename replaces: a
-// waiter that gets it after the rename holds a file no longer in the folder
-// and tries again with the new one. Sets replace.lockFd and *old. Returns 0,
+// waiter whose locked file is not the one the folder names tries again with
+// the one it names. Sets replace.lockFd and *old. Returns 0,
 // or an errno value.
 int lock_old(struct stat* old) {
     for (int attempt = 0; attempt < kNameTries; ++attempt) {

@@ -11,7 +11,7 @@
 #              kovtools::linalg_lapack solving a system
 #   PkgConfig  the .pc files' flags, and one-file programs built with them
 #   Programs   what `make install` installs besides the package: the four
-#              programs, their man pages (help2man's, mended) and the font
+#              programs, their man pages (indented blocks set as lines) and the font
 #   NotFound   examples/ against an empty prefix: configure fails, in CMake's words
 #   ApiReference  every function, constant and type the installed plotting
 #              headers declare is named in docs/plot-api.md, and every header

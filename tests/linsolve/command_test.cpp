@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,61 +26,26 @@
 
 #include "cli/cli.h"
 #include "tests/linsolve/random_system.h"
+#include "tests/support/child_run.h"
 #include "tests/support/memory_stream.h"
-
-extern char** environ;
 
 namespace {
 
-struct ChildRun {
-    int status = -1;  // the exit status; -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
+using test_support::ChildRun;
 
 void write_file(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string read_file(const std::string& path) { return test_support::read_whole_file(path); }
 
 // Runs linsolve with args, input as its standard input, and its standard
 // output going to out_path (read back unless it is a device).
 ChildRun run(const std::vector<std::string>& args, const std::string& input = "",
              const std::string& out_path = "linsolve.out") {
     write_file("linsolve.in", input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "linsolve.in", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "linsolve.err", O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> words = {LINSOLVE_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ChildRun r;
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, LINSOLVE_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << LINSOLVE_PATH;
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    if (out_path == "linsolve.out") r.out = read_file(out_path);
-    r.err = read_file("linsolve.err");
-    return r;
+    return test_support::run_child(LINSOLVE_PATH, args, "linsolve.in", out_path, "linsolve.err");
 }
 
 std::vector<std::string> lines(const std::string& text) {

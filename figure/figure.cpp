@@ -4,16 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "figure/sheet.h"
 #include "figure/ticks.h"
-#include "plot/draw.h"
-#include "plot/patch.h"
 
 namespace kov::figure {
 namespace {
 
 using kov::plot::Color;
 using kov::plot::Image;
-using kov::plot::Pen;
 using kov::plot::Point;
 using kov::plot::Rect;
 using kov::plot::Vector3;
@@ -25,7 +23,6 @@ constexpr double kAmbient = 0.35;  // light on a face seen edge-on to the light
 constexpr double kDiffuse = 0.65;
 constexpr double kTextShare = 0.02;  // of the picture's height
 constexpr int kSmallestText = 9;     // pixels to the em
-constexpr int kSmoothThreshold = 48;  // summed channel difference from the neighbours' mean
 constexpr Color kPaneColor = 0xF2F2F2;
 constexpr Color kGridColor = 0xD0D0D0;
 constexpr Color kEdgeColor = 0x606060;
@@ -72,10 +69,10 @@ bool overlaps(const Rect& a, const Rect& b) {
 
 class Painter {
 public:
-    Painter(Image& image, const Lettering& type, const FigureData& data, const FigureStyle& style,
+    Painter(Sheet& sheet, const Lettering& type, const FigureData& data, const FigureStyle& style,
             const FigureLayout& layout)
-        : image_(image), type_(type), size_(layout.textSize), data_(data), style_(style),
-          layout_(layout),
+        : sheet_(sheet), image_(sheet.Frame()), type_(type), size_(layout.textSize), data_(data),
+          style_(style), layout_(layout),
           box_(make_box(data, style)), eye_(kov::plot::eye_point(layout.view)) {
         // The light comes from above and to the right of the eye, fixed to it.
         Vector3 toEye = eye_;
@@ -87,12 +84,15 @@ public:
                  eye_.z > 0 ? box_.z.half : -box_.z.half};
     }
 
+    // The pixel of a point, where the layout places text and decides overlaps.
     Point at(const Vector3& p) const { return kov::plot::project(layout_.view, image_, p); }
+    // The point's place on the sheet, where shapes are drawn.
+    Spot spot(const Vector3& p) const { return sheet_.At(layout_.view, p); }
 
     int width(const std::string& text) const { return type_.Width(text, size_); }
 
     void label(const Rect& box, const std::string& text, FigureDrawn& drawn) {
-        type_.Draw(image_, text, size_, box.left, box.top, kTextColor);
+        sheet_.Text(box, text, size_, kTextColor);
         drawn.labels.push_back(box);
     }
 
@@ -115,7 +115,7 @@ public:
     }
 
     void line(Color color, const Vector3& a, const Vector3& b) {
-        kov::plot::draw_line(image_, Pen{color, {}}, at(a), at(b));
+        sheet_.Line(color, spot(a), spot(b));
     }
 
     // The three panes away from the eye, their grid at the ticks and edges.
@@ -126,10 +126,9 @@ public:
             {{fx, -h.y, -h.z}, {fx, h.y, -h.z}, {fx, h.y, h.z}, {fx, -h.y, h.z}},
             {{-h.x, fy, -h.z}, {h.x, fy, -h.z}, {h.x, fy, h.z}, {-h.x, fy, h.z}},
             {{-h.x, -h.y, fz}, {h.x, -h.y, fz}, {h.x, h.y, fz}, {-h.x, h.y, fz}}};
-        kov::plot::PolygonEdge edges[4];
         for (const auto& pane : panes) {
-            const Point corners[4] = {at(pane[0]), at(pane[1]), at(pane[2]), at(pane[3])};
-            kov::plot::fill_polygon(image_, Pen{kPaneColor, {}}, corners, edges);
+            const Spot corners[4] = {spot(pane[0]), spot(pane[1]), spot(pane[2]), spot(pane[3])};
+            sheet_.Fill(kPaneColor, corners);
         }
         for (double v : xt.values) {
             const double x = box_.x.at(v);
@@ -162,7 +161,7 @@ public:
     long long surface() {
         const std::size_t nx = data_.xs.size(), ny = data_.ys.size();
         std::vector<Vector3> points(nx * ny);
-        std::vector<Point> pixels(nx * ny);
+        std::vector<Spot> pixels(nx * ny);
         std::vector<double> xs(nx), ys(ny);
         for (std::size_t i = 0; i < nx; ++i) xs[i] = box_.x.at(data_.xs[i]);
         for (std::size_t j = 0; j < ny; ++j) ys[j] = box_.y.at(data_.ys[j]);
@@ -173,7 +172,7 @@ public:
                 const double z = std::isfinite(v) ? std::clamp(box_.z.at(v), -1e6, 1e6)
                                                   : std::numeric_limits<double>::quiet_NaN();
                 points[i * ny + j] = {xs[i], ys[j], z};
-                pixels[i * ny + j] = at(points[i * ny + j]);
+                pixels[i * ny + j] = spot(points[i * ny + j]);
             }
         }
         long long cells = 0;
@@ -187,21 +186,20 @@ public:
                 if (!(std::isfinite(q[0]->z) && std::isfinite(q[1]->z) &&
                       std::isfinite(q[2]->z) && std::isfinite(q[3]->z)))
                     continue;
-                const Point p[4] = {pixels[k1], pixels[k2], pixels[k3], pixels[k4]};
+                const Spot p[4] = {pixels[k1], pixels[k2], pixels[k3], pixels[k4]};
                 bool drew = triangle(*q[0], *q[1], *q[2], p[0], p[1], p[2]);
                 drew = triangle(*q[2], *q[3], *q[0], p[2], p[3], p[0]) || drew;
                 if (!drew) continue;
                 ++cells;
                 if (style_.mesh) {
-                    const Pen pen{kMeshColor, {}};
                     if (i % meshEvery == 0 && inside(*q[0]) && inside(*q[3]))
-                        kov::plot::draw_line(image_, pen, p[0], p[3]);
+                        sheet_.Line(kMeshColor, p[0], p[3]);
                     if ((i + 1) % meshEvery == 0 && inside(*q[1]) && inside(*q[2]))
-                        kov::plot::draw_line(image_, pen, p[1], p[2]);
+                        sheet_.Line(kMeshColor, p[1], p[2]);
                     if (j % meshEvery == 0 && inside(*q[0]) && inside(*q[1]))
-                        kov::plot::draw_line(image_, pen, p[0], p[1]);
+                        sheet_.Line(kMeshColor, p[0], p[1]);
                     if ((j + 1) % meshEvery == 0 && inside(*q[3]) && inside(*q[2]))
-                        kov::plot::draw_line(image_, pen, p[3], p[2]);
+                        sheet_.Line(kMeshColor, p[3], p[2]);
                 }
             }
         }
@@ -232,14 +230,14 @@ public:
     }
 
     // Fills the triangle, cut at the box's top and bottom; false when nothing of it is inside.
-    bool triangle(const Vector3& a, const Vector3& b, const Vector3& c, Point pa, Point pb,
-                  Point pc) {
+    bool triangle(const Vector3& a, const Vector3& b, const Vector3& c, Spot pa, Spot pb,
+                  Spot pc) {
         const double hz = layout_.half.z;
         const double lo = std::min({a.z, b.z, c.z}), hi = std::max({a.z, b.z, c.z});
         if (hi < -hz || lo > hz) return false;
-        const Pen pen{shade(a, b, c), {}};
+        const Color color = shade(a, b, c);
         if (lo >= -hz && hi <= hz) {
-            kov::plot::fill_projected_triangle(image_, pen, pa, pb, pc);
+            sheet_.Triangle(color, pa, pb, pc);
             return true;
         }
         // Cut against z <= hz, then z >= -hz: at most five corners.
@@ -248,12 +246,11 @@ public:
         count = cut(poly, count, hz, true);
         count = cut(poly, count, -hz, false);
         if (count < 3) return false;
-        Point corners[8];
-        for (int k = 0; k < count; ++k) corners[k] = at(poly[k]);
-        kov::plot::PolygonEdge edges[8];
-        kov::plot::draw_projected_outline(image_, pen, corners, count);
-        kov::plot::fill_polygon(image_, pen, std::span<const Point>(corners, count),
-                                std::span<kov::plot::PolygonEdge>(edges, count));
+        Spot corners[8];
+        for (int k = 0; k < count; ++k) corners[k] = spot(poly[k]);
+        const std::span<const Spot> cut(corners, count);
+        sheet_.Outline(color, cut);
+        sheet_.Fill(color, cut);
         return true;
     }
 
@@ -308,9 +305,8 @@ public:
             // From the tick, out by the gap and half the label's extent along the push.
             const double reach = gap + 0.5 * (std::fabs(dx) * w + std::fabs(dy) * textHeight);
             boxes[k] = centred(ticks.labels[k], p.x + dx * reach, p.y + dy * reach);
-            kov::plot::draw_line(image_, Pen{kEdgeColor, {}}, p,
-                                 {static_cast<int>(std::lround(p.x + dx * gap * 0.6)),
-                                  static_cast<int>(std::lround(p.y + dy * gap * 0.6))});
+            const Spot s = spot(along(ticks.values[k]));
+            sheet_.Line(kEdgeColor, s, {s.x + dx * gap * 0.6, s.y + dy * gap * 0.6});
         }
         // Thinned to every second, fourth, ... label until none of the axis's
         // own overlap; then a label that meets one drawn before is left out.
@@ -363,21 +359,17 @@ public:
         const Rect bar = layout_.colorbar;
         if (bar.right < bar.left || bar.bottom <= bar.top) return;
         const int rows = bar.bottom - bar.top;
-        for (int y = bar.top; y <= bar.bottom; ++y) {
-            const double t = static_cast<double>(bar.bottom - y) / rows;
-            const Pen pen{MapColor(style_.colormap, t), {}};
-            kov::plot::draw_line(image_, pen, {bar.left, y}, {bar.right, y});
-        }
-        const Pen edge{kEdgeColor, {}};
-        const Point c[4] = {{bar.left, bar.top}, {bar.right, bar.top}, {bar.right, bar.bottom},
-                            {bar.left, bar.bottom}};
-        kov::plot::draw_projected_outline(image_, edge, c, 4);
+        sheet_.Bar(bar, style_.colormap);
+        const double x0 = bar.left, x1 = bar.right, y0 = bar.top, y1 = bar.bottom;
+        const Spot c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        sheet_.Outline(kEdgeColor, c);
         const int glyph = size_;
         Rect previous{0, -1000000, 0, -1000000};
         for (std::size_t k = 0; k < zt.values.size(); ++k) {
             const double t = Normalised(zt.values[k], data_.zLow, data_.zHigh);
             const int y = bar.bottom - static_cast<int>(std::lround(t * rows));
-            kov::plot::draw_line(image_, edge, {bar.right, y}, {bar.right + glyph / 2, y});
+            sheet_.Line(kEdgeColor, {x1, static_cast<double>(y)},
+                        {static_cast<double>(bar.right + glyph / 2), static_cast<double>(y)});
             const int left = bar.right + glyph;
             const int h = type_.Height(size_);
             const Rect box{left, y - h / 2, left + width(zt.labels[k]) - 1, y - h / 2 + h - 1};
@@ -401,7 +393,8 @@ public:
     }
 
 private:
-    Image& image_;
+    Sheet& sheet_;
+    const Image& image_;
     const Lettering& type_;
     int size_;
     const FigureData& data_;
@@ -544,9 +537,15 @@ FigureDrawn DrawFigure(kov::plot::Image& image, const kov::plot::Font& font,
 
 FigureDrawn DrawFigure(kov::plot::Image& image, const Lettering& type, const FigureData& data,
                        const FigureStyle& style, const FigureLayout& layout) {
+    RasterSheet sheet(image, type);
+    return DrawFigure(sheet, type, data, style, layout);
+}
+
+FigureDrawn DrawFigure(Sheet& sheet, const Lettering& type, const FigureData& data,
+                       const FigureStyle& style, const FigureLayout& layout) {
     FigureDrawn drawn;
     if (!drawable(data)) return drawn;
-    Painter painter(image, type, data, style, layout);
+    Painter painter(sheet, type, data, style, layout);
     // Labels set negative values with the minus sign.
     const auto typeset = [](Ticks ticks) {
         for (std::string& label : ticks.labels) label = WithMinusSigns(label);
@@ -558,7 +557,7 @@ FigureDrawn DrawFigure(kov::plot::Image& image, const Lettering& type, const Fig
     if (style.axes) painter.back_panes(xt, yt, zt);
     drawn.cells = painter.surface();
     if (style.axes) painter.front_edges();
-    if (style.smooth) SmoothEdges(image, kSmoothThreshold);
+    if (style.smooth) sheet.Soften();
     painter.title(drawn);
     if (style.axes) painter.axes(xt, yt, zt, drawn);
     if (style.colorbar) painter.colorbar(zt, drawn);

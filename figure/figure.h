@@ -85,6 +85,11 @@ struct FigureDrawn {
 // in the lettering; or in the bitmap font, scaled.
 FigureDrawn DrawFigure(kov::plot::Image& image, const Lettering& type, const FigureData& data,
                        const FigureStyle& style, const FigureLayout& layout);
+// The same on any sheet (figure/sheet.h): the sheet's frame is the picture
+// the layout was made for.
+class Sheet;
+FigureDrawn DrawFigure(Sheet& sheet, const Lettering& type, const FigureData& data,
+                       const FigureStyle& style, const FigureLayout& layout);
 FigureDrawn DrawFigure(kov::plot::Image& image, const kov::plot::Font& font,
                        const FigureData& data, const FigureStyle& style,
                        const FigureLayout& layout);

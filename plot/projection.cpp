@@ -154,6 +154,15 @@ Point project(const View& v, const Image& image, const Vector3& p) {
             numeric::clamp_to_int(image.height / 2 - offsetY)};
 }
 
+ImagePosition project_position(const View& v, const Image& image, const Vector3& p) {
+    const Turned t = turn(v, (p.x - v.boxCenter.x) * v.axisScale.x,
+                          (p.y - v.boxCenter.y) * v.axisScale.y,
+                          (p.z - v.boxCenter.z) * v.axisScale.z);
+    const double depth = t.ye - v.eyeDepth;
+    return {image.width / 2 + t.xe * v.projectionDistance / depth,
+            image.height / 2 - v.projectionDistance * t.ze / depth};
+}
+
 std::optional<View> fit_view(const ViewBox& box, const Image& image, const Vector3& shownLow,
                              const Vector3& shownHigh, Rect area, VectorNotes* notes) {
     // The unmoved view first: its centre, axis scales and turn.

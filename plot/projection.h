@@ -69,6 +69,18 @@ std::optional<View> fit_view(const ViewBox& box, const Image& image, const Vecto
 // non-finite coordinate gives some pixel (saturated to the int range).
 Point project(const View& view, const Image& image, const Vector3& p);
 
+// A position in the image in pixels, not rounded to a pixel.
+struct ImagePosition {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Where project puts world point p before its offsets are truncated: the
+// image centre (width / 2, height / 2) plus the exact offsets, for drawings
+// that keep fractions of a pixel. A point at or behind the eye or with a
+// non-finite coordinate gives a far-off or non-finite position.
+ImagePosition project_position(const View& view, const Image& image, const Vector3& p);
+
 // The eye of the view in world coordinates: eyeDepth cube units before the
 // box's centre along the line of sight. Painters that order a surface's cells
 // from far to near read it.

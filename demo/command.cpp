@@ -25,9 +25,11 @@ constexpr const char* kDescription =
     "With --function it draws the surface z = f(x, y) of an expression instead.";
 
 constexpr const char* kNotes =
-    "The picture's format comes from the ending of its name, .bmp or .png (in\n"
-    "either case: .PNG too), or from --format, whose ending is added to a name\n"
-    "that has neither.\n"
+    "The picture's format comes from the ending of its name, .bmp, .png or .svg\n"
+    "(in either case: .PNG too), or from --format, whose ending is added to a\n"
+    "name that has none of them. SVG is written for the figures of --function\n"
+    "and --data only (a command line asking it for the Mandelbrot surface is\n"
+    "refused): the same figure as vector shapes, text in the figure's font family.\n"
     "Without --output the picture is 3DEquationPlot12ShadedMandelbrotSet.bmp (.png\n"
     "with --format png) in the working directory. PNG files are 8-bit RGB.\n"
     "\n"
@@ -162,8 +164,8 @@ CLI::Validator elevation_check() {
 CLI::Validator format_check() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (text == "bmp" || text == "png") return std::string();
-            return "'" + text + "' is not bmp or png";
+            if (text == "bmp" || text == "png" || text == "svg") return std::string();
+            return "'" + text + "' is not bmp, png or svg";
         },
         "");
 }
@@ -264,7 +266,7 @@ CLI::Validator step_check() {
 
 // Whether text ends in ending (given in lower case), letters in either case:
 // plot.PNG and plot.Bmp name their formats as plot.png and plot.bmp do.
-bool ends_with(const std::string& text, std::string_view ending) {
+bool ends_with(const std::string& text, const std::string& ending) {
     if (text.size() < ending.size()) return false;
     const std::size_t start = text.size() - ending.size();
     for (std::size_t i = 0; i < ending.size(); ++i) {
@@ -285,23 +287,33 @@ int refuse(std::FILE* err, const std::string& reason) {
 // name gives no format and --format is not there (the reason on err).
 int settle_picture(const std::string& output, const std::string& format, SurfplotRequest* request,
                    std::FILE* err) {
-    const PictureFormat asked = format == "png" ? PictureFormat::kPng : PictureFormat::kBmp;
+    struct Named {
+        std::string_view word;  // --format's word; the ending is a point and it
+        PictureFormat format;
+    };
+    constexpr Named kFormats[] = {{"bmp", PictureFormat::kBmp},
+                                  {"png", PictureFormat::kPng},
+                                  {"svg", PictureFormat::kSvg}};
+    PictureFormat asked = PictureFormat::kBmp;
+    const Named* named = nullptr;
+    for (const Named& f : kFormats) {
+        if (format == f.word) asked = f.format;
+        if (ends_with(output, "." + std::string(f.word))) named = &f;
+    }
     if (output.empty()) {
         request->format = asked;
         return CLI_CONTINUE;
     }
-    const bool png = ends_with(output, ".png");
-    if (!png && !ends_with(output, ".bmp")) {
+    if (named == nullptr) {
         if (format.empty()) {
             return refuse(err, "--output: cannot tell the format of '" + output +
-                                   "': end its name in .bmp or .png, or give --format");
+                                   "': end its name in .bmp, .png or .svg, or give --format");
         }
         request->name = output;  // the format's ending is added
         request->format = asked;
         return CLI_CONTINUE;
     }
-    const PictureFormat named = png ? PictureFormat::kPng : PictureFormat::kBmp;
-    if (!format.empty() && named != asked) {
+    if (!format.empty() && named->format != asked) {
         return refuse(err, "--output '" + output + "' is not a " + format + " name");
     }
     const std::string name = output.substr(0, output.size() - 4);
@@ -310,7 +322,7 @@ int settle_picture(const std::string& output, const std::string& format, Surfplo
     }
     request->name = name;
     request->ending = output.substr(name.size());  // the file keeps the name as given
-    request->format = named;
+    request->format = named->format;
     return CLI_CONTINUE;
 }
 
@@ -373,10 +385,10 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
     std::string output;
     std::string format;
     std::string size;
-    app.add_option("-o,--output", output, "The picture's file, NAME.bmp or NAME.png")
+    app.add_option("-o,--output", output, "The picture's file, NAME.bmp, NAME.png or NAME.svg")
         ->type_name("PATH")
         ->check(name_check());
-    app.add_option("--format", format, "bmp or png, for a name that does not say")
+    app.add_option("--format", format, "bmp, png or svg, for a name that does not say")
         ->type_name("FORMAT")
         ->check(format_check());
     app.add_option("--size", size, "Picture size in pixels (default 6000x4800)")
@@ -549,7 +561,12 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
         if (layout == "columns") request->data.layout = DataLayout::kColumns;
         if (output.empty()) request->name = kDataPictureName;
     }
-    return settle_picture(output, format, request, err);
+    const int settled = settle_picture(output, format, request, err);
+    if (settled == CLI_CONTINUE && request->format == PictureFormat::kSvg && !gridSurface) {
+        return refuse(err, "SVG is written for the figures of --function and --data; the "
+                           "Mandelbrot picture is a BMP or PNG");
+    }
+    return settled;
 }
 
 int SurfplotCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {

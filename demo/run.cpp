@@ -11,6 +11,7 @@
 #include "demo/bands.h"
 #include "demo/fontfile.h"
 #include "demo/scene.h"
+#include "fileio/replace_file.h"
 #include "plot/bmp.h"
 #include "plot/canvas.h"
 #include "plot/file.h"
@@ -140,7 +141,12 @@ int CaptionScale(int width, int height) {
 
 std::string PictureFileName(const SurfplotRequest& request) {
     if (!request.ending.empty()) return request.name + request.ending;
-    return request.name + (request.format == PictureFormat::kPng ? ".png" : ".bmp");
+    switch (request.format) {
+        case PictureFormat::kPng: return request.name + ".png";
+        case PictureFormat::kSvg: return request.name + ".svg";
+        case PictureFormat::kBmp: break;
+    }
+    return request.name + ".bmp";
 }
 
 void PrintBanner(const SurfplotRequest& request) {
@@ -149,7 +155,9 @@ void PrintBanner(const SurfplotRequest& request) {
     const std::string file = PictureFileName(request);
     const bool here = file.find('/') == std::string::npos;
     std::string size = "Picture of " + std::to_string(request.width) + " x " +
-                       std::to_string(request.height) + " pixels, 24 bits per pixel";
+                       std::to_string(request.height) + " pixels, " +
+                       (request.format == PictureFormat::kSvg ? "vector shapes as SVG"
+                                                              : "24 bits per pixel");
     if (words.fitted) size += ", fitted to the surface";
     std::string writes = "Writes " + file + (here ? " into the working directory and " : " and ");
     writes += request.report ? std::string("appends its timing box to ") + kovTimer_ReportFile
@@ -256,6 +264,57 @@ const char* save_failure(const SurfplotRequest& request) {
     return request.format == PictureFormat::kPng ? kovPNG_FailureReason() : kovBMP_FailureReason();
 }
 
+// The figure as SVG: drawn in the timed frame loop as a raster figure is,
+// then written through the replace-file writer. Returns the exit status.
+int write_svg(const SurfplotRequest& request, const SurfplotScene& scene) {
+    kov::plot::Image frame;
+    frame.width = request.width;
+    frame.height = request.height;
+    frame.clip = {0, 0, request.width - 1, request.height - 1};
+    if (!kovTimer_Start(scene.words.title.c_str(), kFrameTarget)) {
+        say_failure(request, "Cannot open timer device.");
+        return 1;
+    }
+    kov::plot::Font font;
+    if (!load_font(request, font)) {
+        say_failure(request, "Cannot open font set.");
+        report_statistics(request);
+        return 1;
+    }
+    if (!SceneView(scene, frame)) {
+        say_failure(request, "The view box has no volume.");
+        return 1;
+    }
+    std::string document;
+    kovTimer_MarkStart();
+    do {
+        document = SceneSvg(scene, frame, font);
+        kovTimer_FrameDone();
+    } while (!kovTimer_GetStopFlag());
+    kovTimer_MarkStop();
+    report_statistics(request);
+    std::fflush(request.out);
+    const std::string file = PictureFileName(request);
+    if (kovReplace_Open(file.c_str(), ".kovSVG-") != 0 ||
+        kovReplace_Write(document.data(), document.size()) != 0 || kovReplace_Commit() != 0) {
+        const std::string reason = kovReplace_FailureReason();
+        kovReplace_Abandon();
+        std::fprintf(request.err, "surfplot: Cannot write the picture: %s\n", reason.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The cells left out of a written picture, counted on standard error.
+void report_left_out(const SurfplotRequest& request, const SurfplotScene& scene) {
+    if (scene.surface.leftOut <= 0) return;
+    std::fprintf(request.err, "surfplot: %lld of %lld cells left out: %s at one of their corners.\n",
+                 static_cast<long long>(scene.surface.leftOut),
+                 static_cast<long long>(scene.surface.cells),
+                 scene.kind == SurfaceKind::kData ? "a value is missing"
+                                                  : "the function is not finite");
+}
+
 int run(const SurfplotRequest& request) {
     SurfplotScene scene;
     std::string why;
@@ -268,6 +327,11 @@ int run(const SurfplotRequest& request) {
                      "surfplot: no outline font found; the figure's text is in the 8x8 font.\n");
     }
     if (!request.quiet) PrintBanner(request);
+    if (request.format == PictureFormat::kSvg) {
+        const int status = write_svg(request, scene);
+        if (status == 0) report_left_out(request, scene);
+        return status;
+    }
     const int bytes = kov2D_InitializeCanvas(request.width, request.height, nullptr);
     if (bytes == 0) return 1;  // refused, and said so
     unsigned char* buffer = picture_buffer(request, bytes);
@@ -283,13 +347,8 @@ int run(const SurfplotRequest& request) {
             std::fprintf(request.err, "%sCannot write the picture: %s\n", message_prefix(request),
                          save_failure(request));
             status = 1;
-        } else if (scene.surface.leftOut > 0) {
-            std::fprintf(request.err,
-                         "surfplot: %lld of %lld cells left out: %s at one of their corners.\n",
-                         static_cast<long long>(scene.surface.leftOut),
-                         static_cast<long long>(scene.surface.cells),
-                         scene.kind == SurfaceKind::kData ? "a value is missing"
-                                                          : "the function is not finite");
+        } else {
+            report_left_out(request, scene);
         }
     }
     kovMemory_Free(buffer);

@@ -11,7 +11,8 @@
 #include "demo/data_surface.h"
 #include "figure/figure.h"
 
-enum class PictureFormat { kBmp, kPng };
+// SVG holds a figure only (a function's or a data file's surface).
+enum class PictureFormat { kBmp, kPng, kSvg };
 
 inline constexpr int kDefaultWidth = 6000;         // pixels
 inline constexpr int kDefaultHeight = 4800;        // pixels
@@ -90,8 +91,8 @@ std::string FunctionTitle(const std::string& expression);
 // least 1.
 int CaptionScale(int width, int height);
 
-// The picture's file name: the request's name and its ending, or ".bmp" or
-// ".png" when it has none.
+// The picture's file name: the request's name and its ending, or ".bmp",
+// ".png" or ".svg" when it has none.
 std::string PictureFileName(const SurfplotRequest& request);
 
 // Prints the boxed banner: 79 columns, 21 lines for the default request (a

@@ -10,6 +10,7 @@
 
 #include "demo/bands.h"
 #include "demo/frame.h"
+#include "figure/svg.h"
 #include "figure/ticks.h"
 #include "plot/raster.h"
 
@@ -263,4 +264,17 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
     kov::figure::DrawFigure(image, kov::figure::Lettering{scene.face.get(), &font}, data,
                             scene.figure, *layout);
     return 0;
+}
+
+std::string SceneSvg(const SurfplotScene& scene, const kov::plot::Image& frame,
+                     const kov::plot::Font& font) {
+    if (!figure_surface(scene.kind)) return std::string();
+    const kov::figure::FigureData data = SceneFigureData(scene);
+    const std::optional<kov::figure::FigureLayout> layout =
+        kov::figure::LayoutFigure(data, scene.figure, frame);
+    if (!layout) return std::string();
+    const kov::figure::Lettering type{scene.face.get(), &font};
+    kov::figure::SvgSheet sheet(frame.width, frame.height, type);
+    kov::figure::DrawFigure(sheet, type, data, scene.figure, *layout);
+    return sheet.Finish();
 }

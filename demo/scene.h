@@ -81,6 +81,13 @@ SceneWords PictureWords(const SurfplotScene& scene, const kov::plot::Image& imag
 int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::plot::View& view,
               const kov::plot::Font& font, int threads = 1);
 
+// The scene's figure as an SVG document of the image's size (figure/svg.h),
+// its text in the font where no outline face was found. Empty for the
+// Mandelbrot surface, which has no figure, or when the figure does not fit
+// into the picture.
+std::string SceneSvg(const SurfplotScene& scene, const kov::plot::Image& frame,
+                     const kov::plot::Font& font);
+
 // Whether the scene's picture carries the run's three captions (a
 // function's figure carries its own title instead).
 bool SceneHasCaptions(const SurfplotScene& scene);

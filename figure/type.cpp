@@ -127,6 +127,13 @@ int Typeface::Width(std::string_view text, int size) {
 
 int Typeface::Height(int size) { return size_of(size).height; }
 
+int Typeface::Ascent(int size) { return size_of(size).ascender; }
+
+std::string Typeface::Family() const {
+    const char* name = library_->face->family_name;
+    return name != nullptr ? std::string(name) : std::string();
+}
+
 void Typeface::Draw(kov::plot::Image& image, std::string_view text, int size, int left, int top,
                     kov::plot::Color color) {
     Size& s = size_of(size);
@@ -197,6 +204,16 @@ int Lettering::Width(std::string_view text, int size) const {
 int Lettering::Height(int size) const {
     if (face != nullptr) return face->Height(size);
     return kov::plot::kGlyphSide * bitmap_scale(size);
+}
+
+int Lettering::Ascent(int size) const {
+    if (face != nullptr) return face->Ascent(size);
+    return (kov::plot::kGlyphSide - 1) * bitmap_scale(size);  // the bitmap's baseline row
+}
+
+std::string Lettering::Family() const {
+    const std::string family = face != nullptr ? face->Family() : std::string();
+    return family.empty() ? std::string("monospace") : family;
 }
 
 void Lettering::Draw(kov::plot::Image& image, std::string_view text, int size, int left, int top,

@@ -36,6 +36,10 @@ public:
     int Width(std::string_view text, int size);
     // The line's height (ascender to descender) at size pixels to the em.
     int Height(int size);
+    // The ascender at size pixels to the em: from the line's top to its baseline.
+    int Ascent(int size);
+    // The face's family name ("DejaVu Sans"); empty when the file names none.
+    std::string Family() const;
     // The text with its line's top-left corner at (left, top), each glyph's
     // coverage blended over the picture in the colour. Text is UTF-8 of
     // codes 32-126 and the minus sign U+2212 (drawn as '-' when the face has
@@ -81,6 +85,9 @@ struct Lettering {
 
     int Width(std::string_view text, int size) const;
     int Height(int size) const;
+    int Ascent(int size) const;
+    // The type's family: the face's, or "monospace" for the bitmap font.
+    std::string Family() const;
     void Draw(kov::plot::Image& image, std::string_view text, int size, int left, int top,
               kov::plot::Color color) const;
 };

@@ -4,7 +4,8 @@
 #   tools/install-deps.sh demo     compiler, CMake, Ninja, CLI11, OpenBLAS/LAPACK, SuiteSparse, libpng, muparser,
 #                                  FreeType, fontconfig and the DejaVu fonts: the programs
 #   tools/install-deps.sh install  the above and help2man, which makes the programs' man pages
-#   tools/install-deps.sh test     the above, GoogleTest/GoogleMock, Google Benchmark, pkg-config
+#   tools/install-deps.sh test     the above, GoogleTest/GoogleMock, Google Benchmark, pkg-config,
+#                                  libxml2 and rsvg-convert, which check the SVG figures
 #   tools/install-deps.sh fuzz   the above, clang and its fuzzing runtime
 #   tools/install-deps.sh reference  Python, SciPy and matplotlib, which write tests/evaporator/reference_designs.csv
 #                                    and figure/colormap_tables.h
@@ -13,7 +14,7 @@ build="cmake ninja-build g++ make libcli11-dev libopenblas-dev liblapack-dev lib
 case "${1:-test}" in
     demo) packages="$build" ;;
     install) packages="$build help2man" ;;
-    test) packages="$build help2man libgtest-dev libgmock-dev libbenchmark-dev pkgconf" ;;
+    test) packages="$build help2man libgtest-dev libgmock-dev libbenchmark-dev pkgconf libxml2-dev librsvg2-bin" ;;
     fuzz) packages="$build clang libclang-rt-14-dev" ;;
     reference) packages="python3 python3-scipy python3-matplotlib" ;;
     *)

@@ -56,9 +56,13 @@ void append_color(std::string& out, Color color) {
     for (int shift = 20; shift >= 0; shift -= 4) out += kHex[(color >> shift) & 0xF];
 }
 
-// A family name as the style sheet quotes it: letters, digits, blanks,
-// hyphens, underscores and points; other characters left out.
-std::string css_family(const std::string& family) {
+// The type's family as the style sheet names it: the outline face's name,
+// quoted, of letters, digits, blanks, hyphens, underscores and points (other
+// characters left out), then sans-serif for a renderer without it; the
+// bitmap font's cells are monospace.
+std::string css_family(const Lettering& type) {
+    if (type.face == nullptr) return "monospace";
+    const std::string family = type.Family();
     std::string name;
     for (char c : family) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -144,7 +148,7 @@ SvgSheet::SvgSheet(int width, int height, const Lettering& type) : type_(type) {
     // Lines and text are smoothed.
     out_ += "\">\n<style>path{fill:currentColor;shape-rendering:crispEdges}"
             ".l{fill:none;stroke:currentColor;stroke-linecap:square;shape-rendering:auto}"
-            "text{font-family:" + css_family(type_.Family()) + "}</style>\n<rect width=\"" +
+            "text{font-family:" + css_family(type_) + "}</style>\n<rect width=\"" +
             size + "\" fill=\"";
     append_color(out_, kBackground);
     out_ += "\"/>\n";

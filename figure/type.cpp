@@ -211,10 +211,7 @@ int Lettering::Ascent(int size) const {
     return (kov::plot::kGlyphSide - 1) * bitmap_scale(size);  // the bitmap's baseline row
 }
 
-std::string Lettering::Family() const {
-    const std::string family = face != nullptr ? face->Family() : std::string();
-    return family.empty() ? std::string("monospace") : family;
-}
+std::string Lettering::Family() const { return face != nullptr ? face->Family() : std::string(); }
 
 void Lettering::Draw(kov::plot::Image& image, std::string_view text, int size, int left, int top,
                      kov::plot::Color color) const {

@@ -86,7 +86,7 @@ struct Lettering {
     int Width(std::string_view text, int size) const;
     int Height(int size) const;
     int Ascent(int size) const;
-    // The type's family: the face's, or "monospace" for the bitmap font.
+    // The outline face's family name; empty for the bitmap font.
     std::string Family() const;
     void Draw(kov::plot::Image& image, std::string_view text, int size, int left, int top,
               kov::plot::Color color) const;

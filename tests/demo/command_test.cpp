@@ -94,6 +94,7 @@ struct Accepted {
 
 constexpr PictureFormat kBmp = PictureFormat::kBmp;
 constexpr PictureFormat kPng = PictureFormat::kPng;
+constexpr PictureFormat kSvg = PictureFormat::kSvg;
 constexpr const char* kName = "3DEquationPlot12ShadedMandelbrotSet";
 
 const Accepted kAccepted[] = {
@@ -167,8 +168,12 @@ const Refused kRefused[] = {
     {{"--azimuth", "12deg"}, "is not a finite number"},
     {{"--elevation", "90.5"}, "--elevation: '90.5' is not between -90 and 90 degrees"},
     {{"--elevation", "-91"}, "is not between -90 and 90 degrees"},
-    {{"--format", "gif"}, "--format: 'gif' is not bmp or png"},
-    {{"--format", "PNG"}, "'PNG' is not bmp or png"},
+    {{"--format", "gif"}, "--format: 'gif' is not bmp, png or svg"},
+    {{"--format", "PNG"}, "'PNG' is not bmp, png or svg"},
+    {{"-o", "pic.svg"}, "SVG is written for the figures of --function and --data"},
+    {{"--format", "svg"}, "SVG is written for the figures of --function and --data"},
+    {{"--function", "x", "-o", "pic.svg", "--format", "png"}, "--output 'pic.svg' is not a png name"},
+    {{"--function", "x", "-o", ".svg"}, "'.svg' has no name before its ending"},
     {{"-o", ""}, "-o: the value is empty"},
     {{"-o", "pictures/"}, "'pictures/' names a folder, not a file"},
     {{"-o", "pic.jpg"}, "cannot tell the format of 'pic.jpg'"},
@@ -371,6 +376,10 @@ TEST(ParseSurfplotOptions, EndingsInEitherCaseNameTheFormat) {
         {{"-o", "plot.png"}, kPng, "plot.png"},
         {{"-o", "plot", "--format", "png"}, kPng, "plot.png"},
         {{"-o", "plot.GIF", "--format", "bmp"}, kBmp, "plot.GIF.bmp"},
+        {{"--function", "x", "-o", "plot.SVG"}, kSvg, "plot.SVG"},
+        {{"--function", "x", "-o", "out/plot.svg"}, kSvg, "out/plot.svg"},
+        {{"--data", "-", "-o", "plot", "--format", "svg"}, kSvg, "plot.svg"},
+        {{"--function", "x", "--format", "svg"}, kSvg, "ShadedFunctionSurface.svg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -576,6 +585,7 @@ TEST(SurfplotCommand, UsageErrorsWriteNothing) {
         {"-o", "pic.bmp", "--format", "png"},
         {"--azimuth", "nan"},
         {"-o", "pic.gif"},
+        {"-o", "pic.svg"},
         {"extra"},
         {"--function", "x", "--x", "5:1"},
         {"--function", "x", "--y", "0;1"},
@@ -1312,6 +1322,69 @@ TEST(SurfplotFunction, OutlineFontOrTheBitmapFontWithANotice) {
     EXPECT_EQ(greys(b), 0);
     EXPECT_GT(greys(o), 20);
     EXPECT_GT(surface_pixels(b), 2000);
+}
+
+// A figure as SVG: the whole document in the file named, the left-out cells
+// counted as for a raster picture, the type's family named (monospace for the
+// bitmap font); a file that cannot be written leaves the earlier one.
+TEST(SurfplotFunction, SvgIsWrittenWholeOrNotAtAll) {
+    const Args common = {"--function", "1/x", "--grid", "4x4", "--size", "320x240", "--quiet",
+                         "--no-report"};
+    {
+        const fs::path folder = fresh_folder();
+        Args args = common;
+        args.insert(args.end(), {"-o", "Figure.SVG"});
+        const ProgramRun run = run_surfplot(folder, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");  // no grid point at x = 0: every cell is drawn
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"Figure.SVG"});
+        const std::string svg = read_file(folder / "Figure.SVG");
+        EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+        ASSERT_GE(svg.size(), 7u);
+        EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+        EXPECT_NE(svg.find(">z = 1/x</text>"), std::string::npos);
+    }
+    {
+        const fs::path folder = fresh_folder("Bitmap");
+        const fs::path config = folder.parent_path() / (folder.filename().string() + ".fonts.conf");
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        ASSERT_EQ(setenv("FONTCONFIG_FILE", config.c_str(), 1), 0);
+        const ProgramRun run = run_surfplot(
+            folder, {"--function", "1/x", "--grid", "5x5", "--size", "320x240", "--quiet",
+                     "--no-report", "-o", "pic.svg"});
+        unsetenv("FONTCONFIG_FILE");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err,
+                  "surfplot: no outline font found; the figure's text is in the 8x8 font.\n"
+                  "surfplot: 8 of 16 cells left out: the function is not finite at one of "
+                  "their corners.\n");
+        EXPECT_NE(read_file(folder / "pic.svg").find("font-family:monospace}"), std::string::npos);
+    }
+    struct Case {
+        const char* name;
+        const char* output;
+        rlim_t fileSizeLimit;  // bytes, 0 for none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"MissingFolder", "missing/pic.svg", 0, "cannot create '"},
+        {"FileSizeLimit", "pic.svg", 4096, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fresh_folder(c.name);
+        const std::string earlier = "the earlier picture, kept byte for byte";
+        std::ofstream(folder / "pic.svg") << earlier;
+        Args args = common;
+        args.insert(args.end(), {"-o", c.output});
+        const ProgramRun run = run_surfplot(folder, args, c.fileSizeLimit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("surfplot: Cannot write the picture: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(read_file(folder / "pic.svg"), earlier);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"pic.svg"});
+    }
 }
 
 // Every value finite, however large or small, and every range of finite

@@ -144,8 +144,12 @@ const char* check_surfplot(const std::vector<std::string>& arguments) {
     if (!(r.elevation >= -90.0 && r.elevation <= 90.0)) {
         return "surfplot took an elevation outside -90 to 90 degrees";
     }
-    if (r.format != PictureFormat::kBmp && r.format != PictureFormat::kPng) {
-        return "surfplot took a format other than BMP and PNG";
+    if (r.format != PictureFormat::kBmp && r.format != PictureFormat::kPng &&
+        r.format != PictureFormat::kSvg) {
+        return "surfplot took a format other than BMP, PNG and SVG";
+    }
+    if (r.format == PictureFormat::kSvg && r.function.empty() && r.dataFile.empty()) {
+        return "surfplot took SVG for the Mandelbrot surface, which has no figure";
     }
     if (r.name.empty() || r.name.back() == '/') {
         return "surfplot took a picture name that names no file";

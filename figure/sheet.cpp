@@ -23,6 +23,9 @@ Point pixel(Spot s) {
             numeric::clamp_to_int(numeric::round_wide(s.y))};
 }
 
+// The pixel of a position At gave, which is a whole pixel in the int range.
+Point whole(Spot s) { return {static_cast<int>(s.x), static_cast<int>(s.y)}; }
+
 }  // namespace
 
 Spot RasterSheet::At(const kov::plot::View& view, const kov::plot::Vector3& p) const {
@@ -31,7 +34,7 @@ Spot RasterSheet::At(const kov::plot::View& view, const kov::plot::Vector3& p) c
 }
 
 void RasterSheet::Triangle(Color color, Spot a, Spot b, Spot c) {
-    kov::plot::fill_projected_triangle(image_, Pen{color, {}}, pixel(a), pixel(b), pixel(c));
+    kov::plot::fill_projected_triangle(image_, Pen{color, {}}, whole(a), whole(b), whole(c));
 }
 
 void RasterSheet::Fill(Color color, std::span<const Spot> corners) {

@@ -33,7 +33,8 @@ public:
     // Where the world point p of the view lies on the sheet.
     virtual Spot At(const kov::plot::View& view, const kov::plot::Vector3& p) const = 0;
 
-    // A patch of the surface: the triangle filled in the colour.
+    // A patch of the surface: the triangle filled in the colour. Its corners
+    // are positions At gave.
     virtual void Triangle(kov::plot::Color color, Spot a, Spot b, Spot c) = 0;
     // A convex polygon of 3 to 8 corners filled in the colour.
     virtual void Fill(kov::plot::Color color, std::span<const Spot> corners) = 0;

@@ -131,6 +131,22 @@ void draw_captions(kov::plot::Image& image, const kov::plot::Font& font, const S
     }
 }
 
+// Starts the frame timer and loads the font; false when either cannot be
+// opened (said so, and the timing box shown and filed when the font fails).
+bool start_frames(const SurfplotRequest& request, const SurfplotScene& scene,
+                  kov::plot::Font& font) {
+    if (!kovTimer_Start(scene.words.title.c_str(), kFrameTarget)) {
+        say_failure(request, "Cannot open timer device.");
+        return false;
+    }
+    if (!load_font(request, font)) {
+        say_failure(request, "Cannot open font set.");
+        report_statistics(request);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CaptionScale(int width, int height) {
@@ -201,16 +217,8 @@ int RenderSurfplotPicture(const SurfplotRequest& request, const SurfplotScene& s
         return 0;
     });
 
-    if (!kovTimer_Start(scene.words.title.c_str(), kFrameTarget)) {
-        say_failure(request, "Cannot open timer device.");
-        return 0;
-    }
     kov::plot::Font font;
-    if (!load_font(request, font)) {
-        say_failure(request, "Cannot open font set.");
-        report_statistics(request);
-        return 0;
-    }
+    if (!start_frames(request, scene, font)) return 0;
     const std::optional<kov::plot::View> view = SceneView(scene, image);
     if (!view) {
         say_failure(request, "The view box has no volume.");
@@ -271,16 +279,8 @@ int write_svg(const SurfplotRequest& request, const SurfplotScene& scene) {
     frame.width = request.width;
     frame.height = request.height;
     frame.clip = {0, 0, request.width - 1, request.height - 1};
-    if (!kovTimer_Start(scene.words.title.c_str(), kFrameTarget)) {
-        say_failure(request, "Cannot open timer device.");
-        return 1;
-    }
     kov::plot::Font font;
-    if (!load_font(request, font)) {
-        say_failure(request, "Cannot open font set.");
-        report_statistics(request);
-        return 1;
-    }
+    if (!start_frames(request, scene, font)) return 1;
     if (!SceneView(scene, frame)) {
         say_failure(request, "The view box has no volume.");
         return 1;

@@ -883,30 +883,34 @@ TEST(SurfplotCommand, CaptionsScaleWithThePicture) {
 // A PNG that cannot be written, for a missing folder or past a file-size
 // limit (as a full disk would stop it), ends with status 1 and the reason;
 // an earlier picture stays byte for byte and nothing else is left behind.
-TEST(SurfplotCommand, FailedPngLeavesTheEarlierPicture) {
+// A PNG, or a figure's SVG, that cannot be written leaves the earlier file.
+TEST(SurfplotCommand, FailedWriteLeavesTheEarlierPicture) {
     struct Case {
         const char* name;
         const char* output;
+        const char* file;  // the earlier picture of that name
         rlim_t fileSizeLimit;  // bytes, 0 for none
         const char* reason;
     };
     const Case cases[] = {
-        {"MissingFolder", "missing/pic.png", 0, "cannot create '"},
-        {"FileSizeLimit", "pic.png", 4096, "File too large"},
+        {"MissingFolder", "missing/pic.png", "pic.png", 0, "cannot create '"},
+        {"FileSizeLimit", "pic.png", "pic.png", 4096, "File too large"},
+        {"SvgMissingFolder", "missing/pic.svg", "pic.svg", 0, "cannot create '"},
+        {"SvgFileSizeLimit", "pic.svg", "pic.svg", 4096, "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = fresh_folder();
         const std::string earlier = "the earlier picture, kept byte for byte";
-        std::ofstream(folder / "pic.png") << earlier;
-        const ProgramRun run =
-            run_surfplot(folder, {"--size", "320x240", "--quiet", "--no-report", "-o", c.output},
-                         c.fileSizeLimit);
+        std::ofstream(folder / c.file) << earlier;
+        Args args = {"--size", "320x240", "--quiet", "--no-report", "-o", c.output};
+        if (fs::path(c.file).extension() == ".svg") args.insert(args.end(), {"--function", "x"});
+        const ProgramRun run = run_surfplot(folder, args, c.fileSizeLimit);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.rfind("surfplot: Cannot write the picture: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_EQ(read_file(folder / "pic.png"), earlier);
-        EXPECT_EQ(names_in(folder), std::vector<std::string>{"pic.png"});
+        EXPECT_EQ(read_file(folder / c.file), earlier);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{c.file});
     }
 }
 
@@ -1326,8 +1330,8 @@ TEST(SurfplotFunction, OutlineFontOrTheBitmapFontWithANotice) {
 
 // A figure as SVG: the whole document in the file named, the left-out cells
 // counted as for a raster picture, the type's family named (monospace for the
-// bitmap font); a file that cannot be written leaves the earlier one.
-TEST(SurfplotFunction, SvgIsWrittenWholeOrNotAtAll) {
+// bitmap font). A failed write: SurfplotCommand.FailedWriteLeavesTheEarlierPicture.
+TEST(SurfplotFunction, SvgIsWrittenWhole) {
     const Args common = {"--function", "1/x", "--grid", "4x4", "--size", "320x240", "--quiet",
                          "--no-report"};
     {
@@ -1360,30 +1364,6 @@ TEST(SurfplotFunction, SvgIsWrittenWholeOrNotAtAll) {
                   "surfplot: 8 of 16 cells left out: the function is not finite at one of "
                   "their corners.\n");
         EXPECT_NE(read_file(folder / "pic.svg").find("font-family:monospace}"), std::string::npos);
-    }
-    struct Case {
-        const char* name;
-        const char* output;
-        rlim_t fileSizeLimit;  // bytes, 0 for none
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"MissingFolder", "missing/pic.svg", 0, "cannot create '"},
-        {"FileSizeLimit", "pic.svg", 4096, "File too large"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path folder = fresh_folder(c.name);
-        const std::string earlier = "the earlier picture, kept byte for byte";
-        std::ofstream(folder / "pic.svg") << earlier;
-        Args args = common;
-        args.insert(args.end(), {"-o", c.output});
-        const ProgramRun run = run_surfplot(folder, args, c.fileSizeLimit);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err.rfind("surfplot: Cannot write the picture: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_EQ(read_file(folder / "pic.svg"), earlier);
-        EXPECT_EQ(names_in(folder), std::vector<std::string>{"pic.svg"});
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "figure/figure.h"
 #include "plot/raster.h"
+#include "tests/figure/figure_grid.h"
 #include "tests/support/png_reading.h"
 
 namespace {
@@ -25,42 +26,16 @@ using kov::figure::FigureData;
 using kov::figure::FigureStyle;
 using kov::figure::Lettering;
 using kov::figure::Typeface;
-
-struct Grid {
-    std::vector<double> xs, ys, z;
-    double zLow = 0, zHigh = 0;
-    FigureData data() const { return {xs, ys, z, zLow, zHigh}; }
-};
+using figure_test::grid;
+using figure_test::Grid;
+using figure_test::Picture;
 
 // f on n x n points over [-5, 5] x [-5, 5], the box's z range the values'.
-Grid grid(int n, const std::function<double(double, double)>& f) {
-    Grid g;
-    for (int i = 0; i < n; ++i) g.xs.push_back(-5.0 + 10.0 * i / (n - 1));
-    g.ys = g.xs;
-    g.zLow = INFINITY;
-    g.zHigh = -INFINITY;
-    for (double x : g.xs) {
-        for (double y : g.ys) {
-            const double v = f(x, y);
-            g.z.push_back(v);
-            g.zLow = std::min(g.zLow, v);
-            g.zHigh = std::max(g.zHigh, v);
-        }
-    }
-    return g;
+Grid square(int n, const std::function<double(double, double)>& f) {
+    return grid(n, -5, 5, -5, 5, f);
 }
 
 double wave(double x, double y) { return std::sin(x) * std::cos(y); }
-
-struct Picture {
-    int width, height;
-    std::vector<unsigned char> pixels;
-    kov::plot::Image image;
-    Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3) {
-        kov::plot::make_image(pixels, w, h, kov::plot::RowOrder::topDown, image);
-        kov::plot::clear(image, 0xFFFFFF);
-    }
-};
 
 // The outline face the figures letter in by default.
 std::shared_ptr<Typeface> dejavu() {
@@ -136,7 +111,7 @@ TEST(SvgFigure, IsWellFormedWithAHostileTitle) {
     style.title = "<script>&\"it's\"</script>\xFF\x02 ]]> end";
     style.xLabel = "x & y";
     style.mesh = true;
-    const std::string svg = svg_of(grid(21, wave), style, 640, 480, type);
+    const std::string svg = svg_of(square(21, wave), style, 640, 480, type);
     ASSERT_FALSE(svg.empty());
 
     XmlDocument doc;
@@ -167,7 +142,7 @@ TEST(SvgFigure, IsWellFormedWithAHostileTitle) {
 // the document (two triangles a cell), and it stays under 10 MB.
 TEST(SvgFigure, A241By241SurfaceStaysUnderTenMegabytes) {
     const Lettering type{dejavu().get(), nullptr};
-    const std::string svg = svg_of(grid(241, wave), FigureStyle{}, 1920, 1080, type);
+    const std::string svg = svg_of(square(241, wave), FigureStyle{}, 1920, 1080, type);
     ASSERT_FALSE(svg.empty());
     EXPECT_LT(svg.size(), 10'000'000u);
     const auto closed = std::count(svg.begin(), svg.end(), 'z');
@@ -195,7 +170,7 @@ TEST(SvgFigure, RendersAsTheRasterFigure) {
     const std::string rsvg = KOV_RSVG_CONVERT;
     if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert (Debian librsvg2-bin) is not installed";
     const Lettering type{dejavu().get(), nullptr};
-    const Grid pole = grid(61, [](double x, double y) { return 1.0 / (x * x + y * y + 0.01); });
+    const Grid pole = square(61, [](double x, double y) { return 1.0 / (x * x + y * y + 0.01); });
     struct Case {
         const char* name;
         Grid g;
@@ -214,10 +189,10 @@ TEST(SvgFigure, RendersAsTheRasterFigure) {
     flat.aspect = kov::figure::Aspect::equal;
     flat.elevation = 60;
     const Case cases[] = {
-        {"wave", grid(101, wave), FigureStyle{}, 0, 0, 240, 0.03, 0},
+        {"wave", square(101, wave), FigureStyle{}, 0, 0, 240, 0.03, 0},
         {"pole cut with mesh", pole, meshCut, 0, 2, 240, 0.03, 0},
-        {"flat gray, equal aspect", grid(31, wave), flat, 0, 0, 240, 0.03, 0},
-        {"another view", grid(101, wave), FigureStyle{}, 0, 0, 200, 1.0, 0.10},
+        {"flat gray, equal aspect", square(31, wave), flat, 0, 0, 240, 0.03, 0},
+        {"another view", square(101, wave), FigureStyle{}, 0, 0, 200, 1.0, 0.10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +232,7 @@ TEST(SvgFigure, RendersAsTheRasterFigure) {
 // figure with every part but the text's ink (a surface cut by its z range,
 // mesh, box, ticks, colour bar, smoothed edges) as it was before the sheet.
 TEST(RasterFigure, PixelsKeepTheirChecksum) {
-    const Grid pole = grid(41, [](double x, double y) { return 1.0 / (x * x + y * y + 0.01); });
+    const Grid pole = square(41, [](double x, double y) { return 1.0 / (x * x + y * y + 0.01); });
     Grid g = pole;
     g.zLow = 0;
     g.zHigh = 2;

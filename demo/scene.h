@@ -82,7 +82,7 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
               const kov::plot::Font& font, int threads = 1);
 
 // The scene's figure as an SVG document of the image's size (figure/svg.h),
-// its text in the font where no outline face was found. Empty for the
+// its text in the font when the scene has no outline face. Empty for the
 // Mandelbrot surface, which has no figure, or when the figure does not fit
 // into the picture.
 std::string SceneSvg(const SurfplotScene& scene, const kov::plot::Image& frame,

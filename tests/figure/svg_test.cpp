@@ -227,10 +227,9 @@ TEST(SvgFigure, RendersAsTheRasterFigure) {
     }
 }
 
-// The raster figure's pixels, through the sheet the vector figure shares, are
-// those of the figure drawn straight into the image: the checksum of a
-// figure with every part but the text's ink (a surface cut by its z range,
-// mesh, box, ticks, colour bar, smoothed edges) as it was before the sheet.
+// The raster figure's pixels stay byte for byte what they are: the checksum
+// of a figure with every part but the text's ink (a surface cut by its z
+// range, mesh, box, ticks, colour bar, smoothed edges).
 TEST(RasterFigure, PixelsKeepTheirChecksum) {
     const Grid pole = square(41, [](double x, double y) { return 1.0 / (x * x + y * y + 0.01); });
     Grid g = pole;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo/data_surface.h"
+#include "figure/contour.h"
 #include "figure/figure.h"
 
 enum class PictureFormat { kBmp, kPng };
@@ -68,6 +69,9 @@ struct SurfplotRequest {
     kov::figure::FigureStyle figure;
     // The z range the figure shows (the surface cut at its planes) when
     // zRange; otherwise the finite values' range.
+    // Contour lines at the levels asked for (a count of round levels within
+    // the figure's z range, or a list); none when both are empty.
+    kov::figure::ContourRequest contours;
     // The figure's outline font: this file, or when empty the one fontconfig
     // matches for kFigureFamily.
     std::string fontFile;

@@ -8,6 +8,7 @@
 #include "figure/contour.h"
 #include "figure/ticks.h"
 #include "plot/draw.h"
+#include "plot/raster.h"
 
 namespace kov::figure {
 namespace {
@@ -247,8 +248,19 @@ std::vector<std::vector<kov::plot::Vector3>> pixel_lines(const Contour& level, c
     return out;
 }
 
-Point rounded(const kov::plot::Vector3& p) {
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+// The segment's pixels: at each step along its longer side the pixel
+// nearest the exact line, so that every pixel lies within half a pixel of
+// it in each direction (the core's line steps truncate and start from whole
+// pixels, up to a pixel and a half off).
+void nearest_line(Image& image, const Pen& pen, const kov::plot::Vector3& a,
+                  const kov::plot::Vector3& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    for (int k = 0; k <= steps; ++k) {
+        const double t = steps > 0 ? static_cast<double>(k) / steps : 0.0;
+        kov::plot::plot_pixel(image, pen, static_cast<int>(std::lround(a.x + t * dx)),
+                              static_cast<int>(std::lround(a.y + t * dy)));
+    }
 }
 
 struct LineLabel {
@@ -303,8 +315,7 @@ void contours(Image& image, const Lettering& type, const FigureData& data,
         const std::string text = WithMinusSigns(style.contours.labels[n]);
         for (const auto& line : pixel_lines(set[n], heat)) {
             for (std::size_t k = 0; k + 1 < line.size(); ++k)
-                kov::plot::draw_line(inPlot, Pen{kLineColor, {}}, rounded(line[k]),
-                                     rounded(line[k + 1]));
+                nearest_line(inPlot, Pen{kLineColor, {}}, line[k], line[k + 1]);
             if (style.contourLabels) place_labels(line, text, type, size, plot, labels);
         }
     }

@@ -34,78 +34,41 @@ struct Segment {
     EdgeId b = 0;
 };
 
-class Tracer {
+// The segments of a level, and their joining into lines.
+class Level {
 public:
-    Tracer(std::span<const double> xs, std::span<const double> ys, std::span<const double> z,
-           double level)
-        : xs_(xs), ys_(ys), z_(z), level_(level), ny_(static_cast<std::int64_t>(ys.size())) {}
+    explicit Level(double level) : level_(level) {}
 
-    std::vector<ContourLine> lines() {
-        collect();
-        link();
-        return lines_;
+    void add(EdgeId a, EdgeId b) { segments_.push_back({a, b}); }
+
+    // The segments joined at their shared edges; crossing(id, level) places
+    // the point on an edge.
+    template <class Crossing>
+    std::vector<ContourLine> lines(const Crossing& crossing) {
+        const std::int64_t count = static_cast<std::int64_t>(segments_.size());
+        ends_.reserve(2 * segments_.size());
+        for (std::int64_t k = 0; k < count; ++k) {
+            ends_.push_back({segments_[k].a, k});
+            ends_.push_back({segments_[k].b, k});
+        }
+        std::sort(ends_.begin(), ends_.end());
+        used_.assign(segments_.size(), false);
+        // Open lines first, from an end no other segment shares...
+        for (std::int64_t k = 0; k < count; ++k) {
+            if (used_[k]) continue;
+            if (neighbour(segments_[k].a, k) < 0) {
+                walk(k, segments_[k].a, crossing);
+            } else if (neighbour(segments_[k].b, k) < 0) {
+                walk(k, segments_[k].b, crossing);
+            }
+        }
+        // ...then the closed ones.
+        for (std::int64_t k = 0; k < count; ++k)
+            if (!used_[k]) walk(k, segments_[k].a, crossing);
+        return std::move(lines_);
     }
 
 private:
-    double value(std::int64_t i, std::int64_t j) const { return z_[i * ny_ + j]; }
-
-    EdgeId edge(std::int64_t i, std::int64_t j, int side) const {
-        switch (side) {
-            case kBottom: return 2 * (i * ny_ + j);
-            case kRight: return 2 * ((i + 1) * ny_ + j) + 1;
-            case kTop: return 2 * (i * ny_ + j + 1);
-            default: return 2 * (i * ny_ + j) + 1;
-        }
-    }
-
-    // The crossing on an edge, interpolated from its lower-numbered end, so
-    // that both cells beside the edge place it alike.
-    ContourPoint crossing(EdgeId id) const {
-        const std::int64_t point = id / 2;
-        const std::int64_t i = point / ny_, j = point % ny_;
-        const bool alongX = id % 2 == 0;
-        const std::int64_t i2 = alongX ? i + 1 : i, j2 = alongX ? j : j + 1;
-        const double zp = value(i, j), zq = value(i2, j2);
-        const double t = (level_ - zp) / (zq - zp);
-        if (alongX) return {xs_[i] + t * (xs_[i2] - xs_[i]), ys_[j]};
-        return {xs_[i], ys_[j] + t * (ys_[j2] - ys_[j])};
-    }
-
-    void collect() {
-        const std::int64_t nx = static_cast<std::int64_t>(xs_.size());
-        for (std::int64_t i = 0; i + 1 < nx; ++i) {
-            for (std::int64_t j = 0; j + 1 < ny_; ++j) {
-                const double a = value(i, j), b = value(i + 1, j);
-                const double c = value(i + 1, j + 1), d = value(i, j + 1);
-                if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) ||
-                    !std::isfinite(d))
-                    continue;
-                const int code = (a >= level_ ? 1 : 0) | (b >= level_ ? 2 : 0) |
-                                 (c >= level_ ? 4 : 0) | (d >= level_ ? 8 : 0);
-                if (code == 0 || code == 15) continue;
-                if (code == 5 || code == 10) {
-                    // The centre above joins the above corners: the lines
-                    // cut off the below ones; otherwise the above ones.
-                    const bool centreAbove = (a + b + c + d) / 4.0 >= level_;
-                    const bool cutBAndD = (code == 5) == centreAbove;
-                    if (cutBAndD) {
-                        add(i, j, kBottom, kRight);
-                        add(i, j, kTop, kLeft);
-                    } else {
-                        add(i, j, kLeft, kBottom);
-                        add(i, j, kRight, kTop);
-                    }
-                    continue;
-                }
-                add(i, j, kSegments[code][0], kSegments[code][1]);
-            }
-        }
-    }
-
-    void add(std::int64_t i, std::int64_t j, int from, int to) {
-        segments_.push_back({edge(i, j, from), edge(i, j, to)});
-    }
-
     // The other segment at the edge, or -1.
     std::int64_t neighbour(EdgeId id, std::int64_t segment) const {
         const auto first = std::lower_bound(ends_.begin(), ends_.end(),
@@ -122,16 +85,17 @@ private:
     }
 
     // The line from segment start, entered at its edge in.
-    void walk(std::int64_t start, EdgeId in) {
+    template <class Crossing>
+    void walk(std::int64_t start, EdgeId in, const Crossing& crossing) {
         ContourLine line;
-        append(line, crossing(in));
+        append(line, crossing(in, level_));
         std::int64_t current = start;
         EdgeId entered = in;
         while (true) {
             used_[current] = true;
             const Segment& s = segments_[current];
             const EdgeId out = s.a == entered ? s.b : s.a;
-            append(line, crossing(out));
+            append(line, crossing(out, level_));
             const std::int64_t next = neighbour(out, current);
             if (next < 0) break;
             if (next == start) {
@@ -148,36 +112,108 @@ private:
         if (line.points.size() >= 2) lines_.push_back(std::move(line));
     }
 
-    void link() {
-        const std::int64_t count = static_cast<std::int64_t>(segments_.size());
-        ends_.reserve(2 * segments_.size());
-        for (std::int64_t k = 0; k < count; ++k) {
-            ends_.push_back({segments_[k].a, k});
-            ends_.push_back({segments_[k].b, k});
-        }
-        std::sort(ends_.begin(), ends_.end());
-        used_.assign(segments_.size(), false);
-        // Open lines first, from an end no other segment shares...
-        for (std::int64_t k = 0; k < count; ++k) {
-            if (used_[k]) continue;
-            if (neighbour(segments_[k].a, k) < 0) {
-                walk(k, segments_[k].a);
-            } else if (neighbour(segments_[k].b, k) < 0) {
-                walk(k, segments_[k].b);
-            }
-        }
-        // ...then the closed ones.
-        for (std::int64_t k = 0; k < count; ++k)
-            if (!used_[k]) walk(k, segments_[k].a);
-    }
-
-    std::span<const double> xs_, ys_, z_;
     double level_;
-    std::int64_t ny_;
     std::vector<Segment> segments_;
     std::vector<std::pair<EdgeId, std::int64_t>> ends_;  // (edge, segment), sorted
     std::vector<bool> used_;
     std::vector<ContourLine> lines_;
+};
+
+// Every level's segments in one pass over the cells: a cell meets the levels
+// above its lowest corner and at or below its highest.
+class Tracer {
+public:
+    Tracer(std::span<const double> xs, std::span<const double> ys, std::span<const double> z)
+        : xs_(xs), ys_(ys), z_(z), ny_(static_cast<std::int64_t>(ys.size())) {}
+
+    std::vector<Contour> trace(std::span<const double> levels) {
+        std::vector<std::size_t> order;  // the finite levels, increasing
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            if (std::isfinite(levels[k])) order.push_back(k);
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+        std::vector<double> sorted;
+        for (std::size_t k : order) sorted.push_back(levels[k]);
+        std::vector<Level> found;
+        for (double level : sorted) found.emplace_back(level);
+        if (!sorted.empty()) collect(sorted, found);
+        std::vector<Contour> set(levels.size());
+        for (std::size_t k = 0; k < levels.size(); ++k) set[k].level = levels[k];
+        const auto crossing = [this](EdgeId id, double level) { return point(id, level); };
+        for (std::size_t n = 0; n < order.size(); ++n)
+            set[order[n]].lines = found[n].lines(crossing);
+        return set;
+    }
+
+private:
+    double value(std::int64_t i, std::int64_t j) const { return z_[i * ny_ + j]; }
+
+    EdgeId edge(std::int64_t i, std::int64_t j, int side) const {
+        switch (side) {
+            case kBottom: return 2 * (i * ny_ + j);
+            case kRight: return 2 * ((i + 1) * ny_ + j) + 1;
+            case kTop: return 2 * (i * ny_ + j + 1);
+            default: return 2 * (i * ny_ + j) + 1;
+        }
+    }
+
+    // The crossing on an edge, interpolated from its lower-numbered end, so
+    // that both cells beside the edge place it alike.
+    ContourPoint point(EdgeId id, double level) const {
+        const std::int64_t at = id / 2;
+        const std::int64_t i = at / ny_, j = at % ny_;
+        const bool alongX = id % 2 == 0;
+        const std::int64_t i2 = alongX ? i + 1 : i, j2 = alongX ? j : j + 1;
+        const double zp = value(i, j), zq = value(i2, j2);
+        const double t = (level - zp) / (zq - zp);
+        if (alongX) return {xs_[i] + t * (xs_[i2] - xs_[i]), ys_[j]};
+        return {xs_[i], ys_[j] + t * (ys_[j2] - ys_[j])};
+    }
+
+    void collect(const std::vector<double>& sorted, std::vector<Level>& found) {
+        const std::int64_t nx = static_cast<std::int64_t>(xs_.size());
+        const double lowest = sorted.front(), highest = sorted.back();
+        for (std::int64_t i = 0; i + 1 < nx; ++i) {
+            for (std::int64_t j = 0; j + 1 < ny_; ++j) {
+                const double a = value(i, j), b = value(i + 1, j);
+                const double c = value(i + 1, j + 1), d = value(i, j + 1);
+                const double low = std::min(std::min(a, b), std::min(c, d));
+                const double high = std::max(std::max(a, b), std::max(c, d));
+                // Most cells meet no level; NaN fails both tests and goes on.
+                if (high < lowest || low >= highest) continue;
+                if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) ||
+                    !std::isfinite(d))
+                    continue;
+                for (auto k = std::upper_bound(sorted.begin(), sorted.end(), low) - sorted.begin();
+                     k < static_cast<std::ptrdiff_t>(sorted.size()) && sorted[k] <= high; ++k)
+                    cell(i, j, a, b, c, d, sorted[k], found[k]);
+            }
+        }
+    }
+
+    void cell(std::int64_t i, std::int64_t j, double a, double b, double c, double d, double level,
+              Level& found) const {
+        const int code = (a >= level ? 1 : 0) | (b >= level ? 2 : 0) | (c >= level ? 4 : 0) |
+                         (d >= level ? 8 : 0);
+        if (code == 0 || code == 15) return;
+        if (code == 5 || code == 10) {
+            // The centre above joins the above corners: the lines cut off
+            // the below ones; otherwise the above ones.
+            const bool centreAbove = (a + b + c + d) / 4.0 >= level;
+            if ((code == 5) == centreAbove) {
+                found.add(edge(i, j, kBottom), edge(i, j, kRight));
+                found.add(edge(i, j, kTop), edge(i, j, kLeft));
+            } else {
+                found.add(edge(i, j, kLeft), edge(i, j, kBottom));
+                found.add(edge(i, j, kRight), edge(i, j, kTop));
+            }
+            return;
+        }
+        found.add(edge(i, j, kSegments[code][0]), edge(i, j, kSegments[code][1]));
+    }
+
+    std::span<const double> xs_, ys_, z_;
+    std::int64_t ny_;
 };
 
 bool digits_only(std::string_view text) {
@@ -189,18 +225,18 @@ bool digits_only(std::string_view text) {
 
 std::vector<ContourLine> ContourLines(std::span<const double> xs, std::span<const double> ys,
                                       std::span<const double> z, double level) {
-    if (xs.size() < 2 || ys.size() < 2 || z.size() < xs.size() * ys.size() ||
-        !std::isfinite(level))
-        return {};
-    return Tracer(xs, ys, z, level).lines();
+    std::vector<Contour> set = ContourSet(xs, ys, z, std::span<const double>(&level, 1));
+    return set.empty() ? std::vector<ContourLine>{} : std::move(set[0].lines);
 }
 
 std::vector<Contour> ContourSet(std::span<const double> xs, std::span<const double> ys,
                                 std::span<const double> z, std::span<const double> levels) {
-    std::vector<Contour> set;
-    set.reserve(levels.size());
-    for (double level : levels) set.push_back({level, ContourLines(xs, ys, z, level)});
-    return set;
+    if (xs.size() < 2 || ys.size() < 2 || z.size() < xs.size() * ys.size()) {
+        std::vector<Contour> set(levels.size());
+        for (std::size_t k = 0; k < levels.size(); ++k) set[k].level = levels[k];
+        return set;
+    }
+    return Tracer(xs, ys, z).trace(levels);
 }
 
 Ticks ContourLevels(double low, double high, int count) {

@@ -90,6 +90,9 @@ public:
         y_ = {data.ys.front(), data.ys.back(), plot.top, plot.bottom - plot.top + 1, true};
         locate(x_, data.xs, cellX_, shareX_);
         locate(y_, data.ys, cellY_, shareY_);
+        const double span = data.zHigh - data.zLow;
+        wide_ = !std::isfinite(span);
+        inverseSpan_ = 1.0 / span;
         for (int k = 0; k < kColorSteps; ++k)
             table_[k] = MapColor(style.colormap, static_cast<double>(k) / (kColorSteps - 1));
     }
@@ -119,10 +122,11 @@ public:
                 const double fx = shareX_[px - plot_.left];
                 // A non-finite corner makes the value NaN or infinite.
                 const double v = column[i] * (1.0 - fx) + column[i + 1] * fx;
-                const double t = Normalised(v, data_.zLow, data_.zHigh);
+                const double t = wide_ ? Normalised(v, data_.zLow, data_.zHigh)
+                                       : (v - data_.zLow) * inverseSpan_;
                 if (!(t >= -kEndSlack && t <= 1.0 + kEndSlack)) continue;
-                const int k = static_cast<int>(std::lround(std::clamp(t, 0.0, 1.0) *
-                                                           (kColorSteps - 1)));
+                // Rounded to the nearest entry: t is not negative after the clamp.
+                const int k = static_cast<int>(std::clamp(t, 0.0, 1.0) * (kColorSteps - 1) + 0.5);
                 const Color c = table_[k];
                 out[0] = static_cast<unsigned char>(c >> 16);
                 out[1] = static_cast<unsigned char>(c >> 8);
@@ -138,6 +142,8 @@ private:
     std::vector<int> cellX_, cellY_;
     std::vector<double> shareX_, shareY_;
     std::vector<Color> table_;
+    bool wide_ = false;         // the z range wider than the largest double
+    double inverseSpan_ = 1.0;  // 1 / (zHigh - zLow) when it is not
 };
 
 // The ticks of a range with their labels typeset (minus signs).

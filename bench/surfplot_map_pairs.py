@@ -13,7 +13,9 @@ Both draw the same 1024 x 1024 matrix of heights (a text file of 1024 lines of
 
 Each pair runs the two one right after the other in the same folder, the
 order alternating, so both meet the same load. A pair's ratio is
-matplotlib's wall time over surfplot's; the table gives the medians. The
+matplotlib's time over surfplot's, by wall time and by CPU time (user and
+system, from the children's resource usage: on a loaded machine the wall
+time counts the waits for a core as well); the table gives the medians. The
 matplotlib script also reports its own time from after its imports (read,
 draw, write), so the comparison without the interpreter's start is shown
 too.
@@ -25,6 +27,7 @@ import argparse
 import json
 import math
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -69,14 +72,21 @@ def write_heights(path):
             out.write(" ".join(row) + "\n")
 
 
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run(argv, folder):
+    """The run's wall time, its CPU time (user and system) and its output."""
     start = time.perf_counter()
+    cpu = cpu_of_children()
     done = subprocess.run(argv, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           text=True, check=False)
     wall = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"{' '.join(argv)}: status {done.returncode}: {done.stderr}")
-    return wall, done.stdout
+    return wall, cpu_of_children() - cpu, done.stdout
 
 
 def main():
@@ -97,29 +107,34 @@ def main():
         run(ours, folder)  # one of each first: the page cache and the binaries warm
         run(peer, folder)
         walls, peers, inside, reads, ratios, insideRatios = [], [], [], [], [], []
+        cpus, peerCpus, cpuRatios = [], [], []
         for k in range(args.pairs):
             if k % 2 == 0:
-                w, _ = run(ours, folder)
-                p, text = run(peer, folder)
+                w, c, _ = run(ours, folder)
+                p, pc, text = run(peer, folder)
             else:
-                p, text = run(peer, folder)
-                w, _ = run(ours, folder)
+                p, pc, text = run(peer, folder)
+                w, c, _ = run(ours, folder)
             times = json.loads(text)
             walls.append(w)
             peers.append(p)
+            cpus.append(c)
+            peerCpus.append(pc)
             inside.append(times["total"])
             reads.append(times["read"])
             ratios.append(p / w)
+            cpuRatios.append(pc / c)
             insideRatios.append(times["total"] / w)
         m = statistics.median
         print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} at the end")
         print(f"{args.pairs} pairs, medians, seconds")
-        print("| run | wall | matplotlib / surfplot |")
-        print("|---|---|---|")
-        print(f"| surfplot --view map --contours 10 | {m(walls):.3f} | |")
-        print(f"| matplotlib, whole run | {m(peers):.3f} | {m(ratios):.1f} x |")
-        print(f"| matplotlib after its imports (loadtxt {m(reads):.3f}) | {m(inside):.3f} "
-              f"| {m(insideRatios):.1f} x |")
+        print("| run | wall | CPU | matplotlib / surfplot, wall | by CPU |")
+        print("|---|---|---|---|---|")
+        print(f"| surfplot --view map --contours 10 | {m(walls):.3f} | {m(cpus):.3f} | | |")
+        print(f"| matplotlib, whole run | {m(peers):.3f} | {m(peerCpus):.3f} | {m(ratios):.1f} x "
+              f"| {m(cpuRatios):.1f} x |")
+        print(f"| matplotlib after its imports (loadtxt {m(reads):.3f}) | {m(inside):.3f} | "
+              f"| {m(insideRatios):.1f} x | |")
     finally:
         shutil.rmtree(folder)
 

@@ -11,6 +11,7 @@
 #include "figure/colormap.h"
 #include "figure/contour.h"
 #include "plot/raster.h"
+#include "tests/figure/picture.h"
 
 namespace {
 
@@ -41,16 +42,7 @@ Grid grid(int nx, int ny, double x0, double x1, double y0, double y1,
     return g;
 }
 
-struct Picture {
-    int width, height;
-    std::vector<unsigned char> pixels;
-    Image image;
-    Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3) {
-        kov::plot::make_image(pixels, w, h, kov::plot::RowOrder::topDown, image);
-        kov::plot::clear(image, kWhite);
-    }
-    Color at(int x, int y) const { return kov::plot::color_at(image, x, y); }
-};
+using figure_test::Picture;
 
 const kov::figure::Lettering& type() {
     static const kov::plot::Font font{};  // no ink: text boxes are placed, nothing drawn

@@ -410,9 +410,18 @@ FigureDrawn DrawMap(Image& image, const Lettering& type, const FigureData& data,
         frame(image, plot);
         axes(image, type, style, m, heat, plot, drawn);
     }
-    if (style.colorbar)
+    if (style.colorbar) {
         DrawColorbar(image, type, layout.textSize, layout.colorbar, style, data.zLow, data.zHigh,
                      m.zt, drawn);
+        // The z title over the bar, unless it would meet the title.
+        const Rect& bar = layout.colorbar;
+        const int w = type.Width(style.zLabel, m.size);
+        const Rect box = inside_picture(image, (bar.left + bar.right) / 2 - w / 2,
+                                        bar.top - m.gap - m.height, w, m.height);
+        bool free = true;
+        for (const Rect& other : drawn.labels) free = free && !Overlaps(box, other);
+        if (free) write(image, type, m.size, box, style.zLabel, kDarkText, drawn);
+    }
     return drawn;
 }
 

@@ -3,8 +3,8 @@
 // A surface seen from straight above as a map: the values as colours of the
 // colour map filling a rectangular frame (x to the right, y up), ticks and
 // their labels on the frame's bottom and left, axis titles, the title and the
-// colour bar of the figure, and contour lines with their levels written
-// along them.
+// colour bar of the figure with the z title over it, and contour lines with
+// their levels written along them.
 
 #include <optional>
 

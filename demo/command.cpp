@@ -28,8 +28,9 @@ constexpr const char* kNotes =
     "The picture's format comes from the ending of its name, .bmp, .png or .svg\n"
     "(in either case: .PNG too), or from --format, whose ending is added to a\n"
     "name that has none of them. SVG is written for the figures of --function\n"
-    "and --data only (a command line asking it for the Mandelbrot surface is\n"
-    "refused): the same figure as vector shapes, text in the figure's font family.\n"
+    "and --data in the 3D view only (a command line asking it for the Mandelbrot\n"
+    "surface or for --view map is refused): the same figure as vector shapes, text\n"
+    "in the figure's font family.\n"
     "Without --output the picture is 3DEquationPlot12ShadedMandelbrotSet.bmp (.png\n"
     "with --format png) in the working directory. PNG files are 8-bit RGB.\n"
     "\n"
@@ -101,6 +102,19 @@ constexpr const char* kNotes =
     "A file that cannot be read as a grid of 2 to 4096 points each way ends the\n"
     "run with status 1, nothing written, naming the file, line and column of\n"
     "the first fault. Without --output the picture is ShadedDataSurface.bmp.\n"
+    "\n"
+    "Maps and contour lines: --view map draws the surface of a function or a data\n"
+    "file from straight above, x to the right and y up, each pixel in the colour\n"
+    "of the value interpolated between its cell's four corners, in a frame with\n"
+    "ticks, axis titles, the title and the colour bar (--aspect xy or equal: one\n"
+    "unit of x as long as one of y). --contours N draws contour lines at about N\n"
+    "round levels inside the z range (1 to 100), --contours LIST at the levels\n"
+    "listed (numbers separated by commas, such as 0.5 or -1,0,2.5; a single\n"
+    "level is written with its point, 5.0); black on the map, dark grey on the\n"
+    "box's floor in the 3D view, each level marked across the colour bar.\n"
+    "--contour-labels writes the levels along the map's lines. --azimuth,\n"
+    "--elevation and --mesh do not apply to a map; --contour-labels needs\n"
+    "--contours and --view map.\n"
     "\n"
     "With options every message goes to standard error, starting \"surfplot:\".\n"
     "Exit status: 0 the picture written, 1 the font or the timer could not be\n"
@@ -374,6 +388,25 @@ int settle_function(const std::string& function, const std::string& xRange,
     return CLI_CONTINUE;
 }
 
+// Options that do not fit the view: the map is seen from straight above and
+// has no mesh; contour labels are written on a map's lines. Returns why the
+// first such option is refused, or an empty string.
+std::string misplaced_view_option(const CLI::App& app, bool map, bool contours) {
+    if (map) {
+        for (const char* name : {"--azimuth", "--elevation", "--mesh"}) {
+            if (app.get_option(name)->count() > 0) {
+                return std::string(name) + " does not apply to --view map, seen from straight "
+                                           "above without a mesh";
+            }
+        }
+    }
+    if (app.get_option("--contour-labels")->count() > 0) {
+        if (!contours) return "--contour-labels requires --contours";
+        if (!map) return "--contour-labels requires --view map: levels are written on the map";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::FILE* out,
@@ -518,6 +551,22 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
             ""));
     surfaceOptions.push_back(app.get_option("--font"));
     flag("--mesh", figure.mesh, "Grid lines on the surface, at most 50 per axis");
+    std::string view;
+    std::string contours;
+    surfaceOptions.push_back(
+        app.add_option("--view", view, "3d (the box, default) or map (from straight above)")
+            ->type_name("3d|map")
+            ->check(CLI::IsMember({"3d", "map"})));
+    surfaceOptions.push_back(
+        app.add_option("--contours", contours, "Contour lines: about N round levels, or these")
+            ->type_name("N|LIST")
+            ->check(CLI::Validator(
+                [](std::string& text) {
+                    kov::figure::ContourRequest levels;
+                    return kov::figure::ParseContourRequest(text, &levels);
+                },
+                "")));
+    flag("--contour-labels", figure.contourLabels, "The levels written along the map's lines");
 
     const int status = cli_parse(app, argc, argv, out, err);
     if (status != CLI_CONTINUE) return status;
@@ -527,6 +576,10 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
             return refuse(err, option->get_name() + " requires --function or --data");
         }
     }
+    figure.map = view == "map";
+    const std::string misplaced = misplaced_view_option(app, figure.map, !contours.empty());
+    if (!misplaced.empty()) return refuse(err, misplaced);
+    if (!contours.empty()) kov::figure::ParseContourRequest(contours, &request->contours);
     if (!colormap.empty()) figure.colormap = *kov::figure::ParseColormap(colormap);
     if (!zRange.empty()) {
         read_range(zRange, &request->zLow, &request->zHigh);
@@ -565,6 +618,9 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
     if (settled == CLI_CONTINUE && request->format == PictureFormat::kSvg && !gridSurface) {
         return refuse(err, "SVG is written for the figures of --function and --data; the "
                            "Mandelbrot picture is a BMP or PNG");
+    }
+    if (settled == CLI_CONTINUE && request->format == PictureFormat::kSvg && request->figure.map) {
+        return refuse(err, "SVG is written for the 3D view; a --view map picture is a BMP or PNG");
     }
     return settled;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo/data_surface.h"
+#include "figure/contour.h"
 #include "figure/figure.h"
 
 // SVG holds a figure only (a function's or a data file's surface).
@@ -69,6 +70,9 @@ struct SurfplotRequest {
     kov::figure::FigureStyle figure;
     // The z range the figure shows (the surface cut at its planes) when
     // zRange; otherwise the finite values' range.
+    // Contour lines at the levels asked for (a count of round levels within
+    // the figure's z range, or a list); none when both are empty.
+    kov::figure::ContourRequest contours;
     // The figure's outline font: this file, or when empty the one fontconfig
     // matches for kFigureFamily.
     std::string fontFile;

@@ -11,6 +11,7 @@
 #include "demo/bands.h"
 #include "demo/frame.h"
 #include "figure/svg.h"
+#include "figure/map.h"
 #include "figure/ticks.h"
 #include "plot/raster.h"
 
@@ -100,7 +101,9 @@ std::string FunctionTitle(const std::string& expression) {
 
 SceneWords DescribeScene(const SurfplotRequest& request) {
     const std::string seen =
-        "seen from " + shown(request.azimuth) + " and " + shown(request.elevation) + " degrees";
+        request.figure.map ? std::string("seen from straight above")
+                           : "seen from " + shown(request.azimuth) + " and " +
+                                 shown(request.elevation) + " degrees";
     SceneWords words;
     if (!request.dataFile.empty()) {
         const std::string name = data_name(request);
@@ -205,6 +208,8 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
         scene.figureZLow = range.low;
         scene.figureZHigh = range.high;
     }
+    scene.figure.contours =
+        kov::figure::RequestedLevels(request.contours, scene.figureZLow, scene.figureZHigh);
     return true;
 }
 
@@ -261,8 +266,14 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
         kov::figure::LayoutFigure(data, scene.figure, image);
     if (!layout) return 0;
     kov::plot::clear(image, 0xFFFFFF);
-    kov::figure::DrawFigure(image, kov::figure::Lettering{scene.face.get(), &font}, data,
-                            scene.figure, *layout);
+    const kov::figure::Lettering type{scene.face.get(), &font};
+    if (scene.figure.map) {
+        const std::optional<kov::figure::MapLayout> map =
+            kov::figure::LayoutMap(data, scene.figure, type, image);
+        if (map) kov::figure::DrawMap(image, type, data, scene.figure, *map);
+        return 0;
+    }
+    kov::figure::DrawFigure(image, type, data, scene.figure, *layout);
     return 0;
 }
 

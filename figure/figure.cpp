@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "figure/contour.h"
 #include "figure/sheet.h"
 #include "figure/ticks.h"
 
@@ -28,6 +29,8 @@ constexpr Color kGridColor = 0xD0D0D0;
 constexpr Color kEdgeColor = 0x606060;
 constexpr Color kTextColor = 0x000000;
 constexpr Color kMeshColor = 0x202020;
+constexpr Color kContourColor = 0x000000;       // the colour bar's marks of the levels
+constexpr Color kFloorContourColor = 0x303030;  // the levels' lines on the box's floor
 
 struct Axis {
     double low = 0.0;
@@ -63,8 +66,23 @@ Box make_box(const FigureData& data, const FigureStyle& style) {
     return box;
 }
 
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+// The text's box centred at (x, y), moved into the picture where it would
+// leave it (a box wider than the picture stays at its left edge).
+Rect centred_box(const Image& image, const Lettering& type, int size, const std::string& text,
+                 double x, double y) {
+    const int w = type.Width(text, size);
+    const int h = type.Height(size);
+    int left = static_cast<int>(std::lround(x - w / 2.0));
+    int top = static_cast<int>(std::lround(y - h / 2.0));
+    left = std::max(0, std::min(left, image.width - w));
+    top = std::max(0, std::min(top, image.height - h));
+    return {left, top, left + w - 1, top + h - 1};
+}
+
+void draw_label(Sheet& sheet, int size, const Rect& box, const std::string& text,
+                FigureDrawn& drawn) {
+    sheet.Text(box, text, size, kTextColor);
+    drawn.labels.push_back(box);
 }
 
 class Painter {
@@ -92,26 +110,11 @@ public:
     int width(const std::string& text) const { return type_.Width(text, size_); }
 
     void label(const Rect& box, const std::string& text, FigureDrawn& drawn) {
-        sheet_.Text(box, text, size_, kTextColor);
-        drawn.labels.push_back(box);
+        draw_label(sheet_, size_, box, text, drawn);
     }
 
-    // A text box of the text centred at (x, y), moved into the picture where
-    // it would leave it (a box wider than the picture stays at its left edge).
     Rect centred(const std::string& text, double x, double y) const {
-        const int w = width(text);
-        const int h = type_.Height(size_);
-        int left = static_cast<int>(std::lround(x - w / 2.0));
-        int top = static_cast<int>(std::lround(y - h / 2.0));
-        left = std::max(0, std::min(left, image_.width - w));
-        top = std::max(0, std::min(top, image_.height - h));
-        return {left, top, left + w - 1, top + h - 1};
-    }
-
-    // The box with a quarter of the type's size free around it.
-    Rect widened(Rect r) const {
-        const int pad = std::max(1, size_ / 4);
-        return {r.left - pad, r.top - pad, r.right + pad, r.bottom + pad};
+        return centred_box(image_, type_, size_, text, x, y);
     }
 
     void line(Color color, const Vector3& a, const Vector3& b) {
@@ -308,20 +311,13 @@ public:
             const Spot s = spot(along(ticks.values[k]));
             sheet_.Line(kEdgeColor, s, {s.x + dx * gap * 0.6, s.y + dy * gap * 0.6});
         }
-        // Thinned to every second, fourth, ... label until none of the axis's
-        // own overlap; then a label that meets one drawn before is left out.
-        std::size_t every = 1;
-        const auto crowded = [&](std::size_t step) {
-            for (std::size_t k = step; k < boxes.size(); k += step)
-                if (overlaps(boxes[k], widened(boxes[k - step]))) return true;
-            return false;
-        };
-        while (every < boxes.size() && crowded(every)) every *= 2;
+        // Thinned until none of the axis's own overlap; then a label that
+        // meets one drawn before is left out.
         const std::size_t before = drawn.labels.size();
-        for (std::size_t k = 0; k < boxes.size(); k += every) {
+        for (std::size_t k : ThinnedLabels(boxes, size_)) {
             bool free = true;
             for (std::size_t other = 0; other < before; ++other)
-                free = free && !overlaps(boxes[k], drawn.labels[other]);
+                free = free && !Overlaps(boxes[k], drawn.labels[other]);
             if (free) label(boxes[k], ticks.labels[k], drawn);
         }
         // The title beyond the labels, at the edge's middle.
@@ -333,7 +329,7 @@ public:
                              std::fabs(dy) * 1.5 * textHeight;
         const Rect titleBox = centred(title, middle.x + dx * reach, middle.y + dy * reach);
         bool free = true;
-        for (const Rect& other : drawn.labels) free = free && !overlaps(titleBox, other);
+        for (const Rect& other : drawn.labels) free = free && !Overlaps(titleBox, other);
         if (free) label(titleBox, title, drawn);
     }
 
@@ -355,42 +351,29 @@ public:
         axis(yt, box_.y, {n.x, -h.y, floor}, {n.x, h.y, floor}, {sx, 0, 0}, style_.yLabel, drawn);
     }
 
-    void colorbar(const Ticks& zt, FigureDrawn& drawn) {
-        const Rect bar = layout_.colorbar;
-        if (bar.right < bar.left || bar.bottom <= bar.top) return;
-        const int rows = bar.bottom - bar.top;
-        sheet_.Bar(bar, style_.colormap);
-        const double x0 = bar.left, x1 = bar.right, y0 = bar.top, y1 = bar.bottom;
-        const Spot c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        sheet_.Outline(kEdgeColor, c);
-        const int glyph = size_;
-        Rect previous{0, -1000000, 0, -1000000};
-        for (std::size_t k = 0; k < zt.values.size(); ++k) {
-            const double t = Normalised(zt.values[k], data_.zLow, data_.zHigh);
-            const int y = bar.bottom - static_cast<int>(std::lround(t * rows));
-            sheet_.Line(kEdgeColor, {x1, static_cast<double>(y)},
-                        {static_cast<double>(bar.right + glyph / 2), static_cast<double>(y)});
-            const int left = bar.right + glyph;
-            const int h = type_.Height(size_);
-            const Rect box{left, y - h / 2, left + width(zt.labels[k]) - 1, y - h / 2 + h - 1};
-            if (overlaps(box, widened(previous))) continue;
-            label(box, zt.labels[k], drawn);
-            previous = box;
+    // The floor's contour lines: under the surface, at the box's bottom.
+    void floor_contours() {
+        const double floor = -layout_.half.z;
+        const auto world = [&](const ContourPoint& p) {
+            return Vector3{box_.x.at(p.x), box_.y.at(p.y), floor};
+        };
+        for (const Contour& level :
+             ContourSet(data_.xs, data_.ys, data_.z, style_.contours.values)) {
+            for (const ContourLine& l : level.lines) {
+                const std::vector<ContourPoint>& p = l.points;
+                for (std::size_t k = 0; k + 1 < p.size(); ++k)
+                    line(kFloorContourColor, world(p[k]), world(p[k + 1]));
+                if (l.closed) line(kFloorContourColor, world(p.back()), world(p.front()));
+            }
         }
     }
 
-    void title(FigureDrawn& drawn) {
-        if (style_.title.empty()) return;
-        const int glyph = size_;
-        std::string text = style_.title;
-        // Cut with "..." to the picture's width less a margin each side.
-        const int room = image_.width - 2 * glyph;
-        if (width(text) > room) {
-            while (!text.empty() && width(text + "...") > room) text.pop_back();
-            text += "...";
-        }
-        label(centred(text, image_.width / 2.0, glyph), text, drawn);
+    void colorbar(const Ticks& zt, FigureDrawn& drawn) {
+        DrawColorbar(sheet_, type_, size_, layout_.colorbar, style_, data_.zLow, data_.zHigh, zt,
+                     drawn);
     }
+
+    void title(FigureDrawn& drawn) { DrawTitle(sheet_, type_, size_, style_.title, drawn); }
 
 private:
     Sheet& sheet_;
@@ -451,6 +434,78 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
     }
 }
 
+int FigureTextSize(int height) {
+    return std::max(kSmallestText, static_cast<int>(std::lround(kTextShare * height)));
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+Rect Widened(const Rect& r, int size) {
+    const int pad = std::max(1, size / 4);
+    return {r.left - pad, r.top - pad, r.right + pad, r.bottom + pad};
+}
+
+std::vector<std::size_t> ThinnedLabels(const std::vector<Rect>& boxes, int size) {
+    std::size_t every = 1;
+    const auto crowded = [&](std::size_t step) {
+        for (std::size_t k = step; k < boxes.size(); k += step)
+            if (Overlaps(boxes[k], Widened(boxes[k - step], size))) return true;
+        return false;
+    };
+    while (every < boxes.size() && crowded(every)) every *= 2;
+    std::vector<std::size_t> kept;
+    for (std::size_t k = 0; k < boxes.size(); k += every) kept.push_back(k);
+    return kept;
+}
+
+void DrawColorbar(Sheet& sheet, const Lettering& type, int size, const Rect& bar,
+                  const FigureStyle& style, double zLow, double zHigh, const Ticks& ticks,
+                  FigureDrawn& drawn) {
+    if (bar.right < bar.left || bar.bottom <= bar.top) return;
+    const int rows = bar.bottom - bar.top;
+    sheet.Bar(bar, style.colormap);
+    const auto row = [&](double value) {
+        return static_cast<double>(
+            bar.bottom - static_cast<int>(std::lround(Normalised(value, zLow, zHigh) * rows)));
+    };
+    const double x0 = bar.left, x1 = bar.right, y0 = bar.top, y1 = bar.bottom;
+    for (double level : style.contours.values) {
+        if (!(level >= zLow && level <= zHigh)) continue;
+        sheet.Line(kContourColor, {x0, row(level)}, {x1, row(level)});
+    }
+    const Spot c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    sheet.Outline(kEdgeColor, c);
+    Rect previous{0, -1000000, 0, -1000000};
+    for (std::size_t k = 0; k < ticks.values.size(); ++k) {
+        const double y = row(ticks.values[k]);
+        sheet.Line(kEdgeColor, {x1, y}, {static_cast<double>(bar.right + size / 2), y});
+        const int left = bar.right + size;
+        const int h = type.Height(size);
+        const int top = static_cast<int>(y) - h / 2;
+        const Rect box{left, top, left + type.Width(ticks.labels[k], size) - 1, top + h - 1};
+        if (Overlaps(box, Widened(previous, size))) continue;
+        draw_label(sheet, size, box, ticks.labels[k], drawn);
+        previous = box;
+    }
+}
+
+void DrawTitle(Sheet& sheet, const Lettering& type, int size, const std::string& title,
+               FigureDrawn& drawn) {
+    if (title.empty()) return;
+    const Image& image = sheet.Frame();
+    std::string text = title;
+    // Cut with "..." to the picture's width less a margin each side.
+    const int room = image.width - 2 * size;
+    if (type.Width(text, size) > room) {
+        while (!text.empty() && type.Width(text + "...", size) > room) text.pop_back();
+        text += "...";
+    }
+    draw_label(sheet, size, centred_box(image, type, size, text, image.width / 2.0, size), text,
+               drawn);
+}
+
 double Normalised(double v, double low, double high) {
     const double span = high - low;
     if (std::isfinite(span)) return (v - low) / span;
@@ -482,8 +537,7 @@ std::optional<FigureLayout> LayoutFigure(const FigureData& data, const FigureSty
     const Box box = make_box(data, style);
     FigureLayout layout;
     layout.half = {box.x.half, box.y.half, box.z.half};
-    layout.textSize =
-        std::max(kSmallestText, static_cast<int>(std::lround(kTextShare * image.height)));
+    layout.textSize = FigureTextSize(image.height);
     const int glyph = layout.textSize;
     const int margin = std::max(2, glyph / 2);
     int right = image.width - 1 - margin;
@@ -555,6 +609,7 @@ FigureDrawn DrawFigure(Sheet& sheet, const Lettering& type, const FigureData& da
     const Ticks yt = typeset(NiceTicks(data.ys.front(), data.ys.back()));
     const Ticks zt = typeset(NiceTicks(data.zLow, data.zHigh));
     if (style.axes) painter.back_panes(xt, yt, zt);
+    if (!style.contours.values.empty()) painter.floor_contours();
     drawn.cells = painter.surface();
     if (style.axes) painter.front_edges();
     if (style.smooth) sheet.Soften();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "figure/colormap.h"
+#include "figure/ticks.h"
 #include "figure/type.h"
 #include "plot/font.h"
 #include "plot/image.h"
@@ -55,6 +56,12 @@ struct FigureStyle {
     std::string xLabel = "x";
     std::string yLabel = "y";
     std::string zLabel = "z";
+    // Contour lines at these levels, labelled as ticks are: on the floor of
+    // the box (and on a map, figure/map.h), each level marked across the
+    // colour bar.
+    Ticks contours;
+    bool contourLabels = false;  // the levels written along a map's lines
+    bool map = false;            // seen from straight above (figure/map.h)
 };
 
 inline constexpr int kMostMeshLines = 50;
@@ -66,6 +73,10 @@ struct FigureLayout {
     kov::plot::Rect colorbar;  // the bar's pixels (empty without one)
     int textSize = 9;          // the type's size, pixels to the em
 };
+
+// The type's size for a picture of the height: about 2 % of it, at least 9
+// pixels to the em.
+int FigureTextSize(int height);
 
 // The layout for the image: type about 2 % of the picture's height (at
 // least 9 pixels to the em), the title on top, the colour bar on the right and the
@@ -93,6 +104,30 @@ FigureDrawn DrawFigure(Sheet& sheet, const Lettering& type, const FigureData& da
 FigureDrawn DrawFigure(kov::plot::Image& image, const kov::plot::Font& font,
                        const FigureData& data, const FigureStyle& style,
                        const FigureLayout& layout);
+
+// The colour bar in bar's pixels: the map from zLow at the bottom to zHigh at
+// the top, framed, tick marks and labels at ticks on its right (a label that
+// would meet the one before is left out), and a line across it at each of
+// the style's contour levels. Each label's box goes into drawn.
+void DrawColorbar(Sheet& sheet, const Lettering& type, int size,
+                  const kov::plot::Rect& bar, const FigureStyle& style, double zLow,
+                  double zHigh, const Ticks& ticks, FigureDrawn& drawn);
+
+// The title centred at the top of the picture, cut with "..." to its width
+// less a margin each side; nothing for an empty title.
+void DrawTitle(Sheet& sheet, const Lettering& type, int size, const std::string& title,
+               FigureDrawn& drawn);
+
+// The label boxes of ticks along one axis, thinned to every second, fourth,
+// ... until none meets the next with a quarter of the type's size between
+// them: the indices of those kept.
+std::vector<std::size_t> ThinnedLabels(const std::vector<kov::plot::Rect>& boxes, int size);
+
+// Whether two pixel boxes share a pixel.
+bool Overlaps(const kov::plot::Rect& a, const kov::plot::Rect& b);
+
+// The box with a quarter of the type's size (at least a pixel) free around it.
+kov::plot::Rect Widened(const kov::plot::Rect& box, int size);
 
 // Blends each pixel of the image's clip whose colour stands out from its four
 // neighbours (the sum of its channels' differences from their mean above

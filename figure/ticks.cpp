@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kov::figure {
 namespace {
@@ -84,23 +85,36 @@ std::string ShortestText(double value, bool scientific) {
     return std::string(text, result.ptr);
 }
 
-Ticks NiceTicks(double low, double high) {
+Ticks LabelledTicks(std::vector<double> values) {
     Ticks ticks;
-    if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) return ticks;
-    double bestMantissa = 1.0;
-    int bestExponent = 0;
-    if (!choose_step(low, high, &bestMantissa, &bestExponent)) return ticks;
-    const Multiples m = multiples(low, high, bestMantissa, bestExponent);
     bool plain = true;
-    for (long double k = m.first; k <= m.last; k += 1) {
-        const double value = decimal_value(k, bestMantissa, bestExponent);
-        if (value < low || value > high) continue;  // the nearest double just outside
-        ticks.values.push_back(value);
+    for (double value : values) {
         const double size = std::fabs(value);
         if (size != 0.0 && (size < 1e-4 || size >= 1e6)) plain = false;
     }
-    for (double value : ticks.values) ticks.labels.push_back(ShortestText(value, !plain));
+    for (double value : values) ticks.labels.push_back(ShortestText(value, !plain));
+    ticks.values = std::move(values);
     return ticks;
+}
+
+Ticks StepTicks(double low, double high, double mantissa, int exponent) {
+    std::vector<double> values;
+    if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) return {};
+    const Multiples m = multiples(low, high, mantissa, exponent);
+    for (long double k = m.first; k <= m.last; k += 1) {
+        const double value = decimal_value(k, mantissa, exponent);
+        if (value < low || value > high) continue;  // the nearest double just outside
+        values.push_back(value);
+    }
+    return LabelledTicks(std::move(values));
+}
+
+Ticks NiceTicks(double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) return {};
+    double bestMantissa = 1.0;
+    int bestExponent = 0;
+    if (!choose_step(low, high, &bestMantissa, &bestExponent)) return {};
+    return StepTicks(low, high, bestMantissa, bestExponent);
 }
 
 TickRange WidenedToTicks(double low, double high) {

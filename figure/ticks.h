@@ -24,6 +24,15 @@ struct Ticks {
 // increasing.
 Ticks NiceTicks(double low, double high);
 
+// Every multiple of the step mantissa x 10^exponent inside low..high, as
+// NiceTicks makes and labels its ticks. Empty for a range that is not finite
+// or not increasing.
+Ticks StepTicks(double low, double high, double mantissa, int exponent);
+
+// The values with the labels NiceTicks gives its ticks: the shortest text
+// that reads back as each, plain unless one lies outside 1e-4 .. 1e6 in size.
+Ticks LabelledTicks(std::vector<double> values);
+
 struct TickRange {
     double low = 0.0;
     double high = 0.0;

@@ -227,6 +227,20 @@ const Refused kRefused[] = {
     {{"--title", "T"}, "--title requires --function or --data"},
     {{"--no-axes"}, "--no-axes requires --function or --data"},
     {{"--mesh"}, "--mesh requires --function or --data"},
+    {{"--view", "map"}, "--view requires --function or --data"},
+    {{"--contours", "5"}, "--contours requires --function or --data"},
+    {{"--contour-labels"}, "--contour-labels requires --function or --data"},
+    {{"--function", "x", "--view", "top"}, "--view"},
+    {{"--function", "x", "--contours", "0"}, "is not a count of levels from 1 to 100"},
+    {{"--function", "x", "--contours", "1,,2"}, "has an empty field"},
+    {{"--function", "x", "--contours", "1,x"}, "'x' is not a finite number"},
+    {{"--function", "x", "--contour-labels"}, "--contour-labels requires --contours"},
+    {{"--function", "x", "--contours", "5", "--contour-labels"},
+     "--contour-labels requires --view map"},
+    {{"--function", "x", "--view", "map", "--azimuth", "10"}, "--azimuth does not apply to --view map"},
+    {{"--function", "x", "--view", "map", "--elevation", "90"},
+     "--elevation does not apply to --view map"},
+    {{"--function", "x", "--view", "map", "--mesh"}, "--mesh does not apply to --view map"},
     {{"--missing", "-"}, "--missing requires --data"},
     {{"--columns", "a,b,c"}, "--columns requires --data"},
     {{"--data", "h.txt", "--columns", "a,b"}, "--columns: 'a,b' is not three columns X,Y,Z"},
@@ -348,6 +362,32 @@ TEST(ParseSurfplotOptions, FigureOptionsSetTheStyle) {
         EXPECT_EQ(scene.figureZLow, w.low) << w.args[1];
         EXPECT_EQ(scene.figureZHigh, w.high) << w.args[1];
     }
+}
+
+TEST(ParseSurfplotOptions, MapAndContourOptionsSetTheStyleAndLevels) {
+    const Parsed plain = parse({"--data", "h.txt"});
+    ASSERT_EQ(plain.status, CLI_CONTINUE) << plain.err;
+    EXPECT_FALSE(plain.request.figure.map || plain.request.figure.contourLabels);
+    EXPECT_EQ(plain.request.contours.count, 0);
+    EXPECT_TRUE(plain.request.contours.levels.empty());
+
+    const Parsed p = parse({"--data", "h.txt", "--view", "map", "--contours", "0.5,-1",
+                            "--contour-labels"});
+    ASSERT_EQ(p.status, CLI_CONTINUE) << p.err;
+    EXPECT_TRUE(p.request.figure.map && p.request.figure.contourLabels);
+    EXPECT_EQ(p.request.contours.levels, (std::vector<double>{-1.0, 0.5}));
+    EXPECT_FALSE(parse({"--function", "x", "--view", "3d"}).request.figure.map);
+
+    // A count becomes round levels inside the figure's z range, -25..25 here.
+    SurfplotScene scene;
+    std::string why;
+    const Parsed counted = parse({"--function", "x*y", "--size", "320x240", "--contours", "4"});
+    ASSERT_EQ(counted.request.contours.count, 4);
+    ASSERT_TRUE(BuildScene(counted.request, scene, &why)) << why;
+    EXPECT_EQ(scene.figure.contours.values, (std::vector<double>{-20.0, 0.0, 20.0}));
+    EXPECT_EQ(scene.words.over.find("seen from straight above"), std::string::npos);
+    const Parsed map = parse({"--function", "x*y", "--view", "map"});
+    EXPECT_NE(DescribeScene(map.request).over.find("seen from straight above"), std::string::npos);
 }
 
 TEST(ParseSurfplotOptions, ThreadsDefaultToTheCoresAndTakeACount) {
@@ -1614,4 +1654,44 @@ TEST(SurfplotData, DashReadsStandardInput) {
     const Picture fromInput = read_png(folder / "f.png");
     ASSERT_TRUE(fromInput.ok) << fromInput.fault;
     EXPECT_TRUE(all_pixels(fromInput) == all_pixels(fromFile.picture));
+}
+
+// A map with contour lines of a data file is the map of the function with the
+// same values on the same grid; the lines and the labels change it.
+TEST(SurfplotData, MapsOfDataAndOfTheFunctionAlike) {
+    std::string matrix;
+    for (int y = 0; y <= 20; ++y) {
+        for (int x = 0; x <= 20; ++x) {
+            matrix += std::to_string((x - 10) * (x - 10) + (y - 10) * (y - 10)) +
+                      (x < 20 ? " " : "\n");
+        }
+    }
+    const Args map = {"--view", "map", "--contours", "5", "--title", "T"};
+    Args function = {"--function", "x^2+y^2", "--x", "-10:10", "--y", "-10:10", "--grid",
+                     "21x21"};
+    function.insert(function.end(), map.begin(), map.end());
+    const Picture fromFunction = drawn(function);
+    ASSERT_TRUE(fromFunction.ok) << fromFunction.fault;
+    Args options = {"--x", "-10:10", "--y", "-10:10"};
+    options.insert(options.end(), map.begin(), map.end());
+    const DataRun data = draw_data("map", "h.txt", matrix, options);
+    EXPECT_EQ(data.run.status, 0) << data.run.err;
+    ASSERT_TRUE(data.picture.ok) << data.picture.fault;
+    EXPECT_TRUE(all_pixels(data.picture) == all_pixels(fromFunction));
+
+    function.insert(function.end(), {"--contour-labels"});
+    const Picture labelled = drawn(function);
+    ASSERT_TRUE(labelled.ok) << labelled.fault;
+    int changed = 0;
+    for (int y = 0; y < labelled.height; ++y)
+        for (int x = 0; x < labelled.width; ++x) changed += labelled.at(x, y) != fromFunction.at(x, y);
+    EXPECT_GT(changed, 0);
+    // The lines: the map without them differs along their length.
+    const Picture plain = drawn({"--function", "x^2+y^2", "--x", "-10:10", "--y", "-10:10",
+                                 "--grid", "21x21", "--view", "map", "--title", "T"});
+    ASSERT_TRUE(plain.ok) << plain.fault;
+    int lines = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) lines += plain.at(x, y) != fromFunction.at(x, y);
+    EXPECT_GT(lines, 500);
 }

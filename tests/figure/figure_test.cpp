@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "figure/contour.h"
 #include "plot/raster.h"
 #include "tests/figure/figure_grid.h"
 
@@ -346,6 +347,47 @@ TEST(Normalised, HoldsAcrossRangesWiderThanTheLargestDouble) {
     EXPECT_EQ(kov::figure::Normalised(0, -big, big), 0.5);
     EXPECT_EQ(kov::figure::Normalised(big, -big, big), 1.0);
     EXPECT_EQ(kov::figure::Normalised(3e-301, 0, 1e-300), 0.3);
+}
+
+}  // namespace
+
+namespace {
+
+// Contour lines in the 3D view lie on the box's floor under the surface: the
+// picture with them differs from the one without only in pixels of the
+// lines' colour, none where the surface is drawn over them.
+TEST(DrawFigure, ContourLinesLieOnTheFloorUnderTheSurface) {
+    // The box reaches down to -1, well below the bump: the floor shows under it.
+    Grid g = grid(61, -3.0, 3.0, -3.0, 3.0,
+                  [](double x, double y) { return std::exp(-(x * x + y * y) / 2); });
+    g.zLow = -1.0;
+    FigureStyle style = bare();
+    Picture without(480, 360);
+    draw(without, g, style);
+    style.contours = kov::figure::ContourLevels(0.0, 1.0, 5);
+    ASSERT_FALSE(style.contours.values.empty());
+    Picture with(480, 360);
+    draw(with, g, style);
+    std::set<Color> colours;
+    int differing = 0;
+    int lowest = 0;  // the lowest row a line reaches
+    for (int y = 0; y < with.height; ++y) {
+        for (int x = 0; x < with.width; ++x) {
+            if (with.at(x, y) == without.at(x, y)) continue;
+            ++differing;
+            colours.insert(with.at(x, y));
+            lowest = std::max(lowest, y);
+        }
+    }
+    EXPECT_GT(differing, 300);
+    EXPECT_EQ(colours, std::set<Color>{0x303030});
+    // The floor lies below the surface's peak: lines reach lower in the
+    // picture than the surface's lowest pixel drawn over white.
+    int surfaceLowest = 0;
+    for (int y = 0; y < without.height; ++y)
+        for (int x = 0; x < without.width; ++x)
+            if (without.at(x, y) != kWhite) surfaceLowest = std::max(surfaceLowest, y);
+    EXPECT_GE(lowest, surfaceLowest - 2);
 }
 
 }  // namespace

@@ -75,6 +75,47 @@ std::string data_name(const SurfplotRequest& request) {
 
 bool figure_surface(SurfaceKind kind) { return kind != SurfaceKind::kMandelbrot; }
 
+// The Mandelbrot surface's heights (0 to 1) as a figure's values, on the grid
+// stride that gives about one cell per pixel of the figure's box on the
+// request's picture.
+void mandelbrot_figure_values(const SurfplotRequest& request, const SurfplotScene& scene,
+                              FunctionSurface* surface) {
+    // The box's layout depends on the grid's ends and the z range alone.
+    const SurfaceBounds bounds = MandelbrotSurfaceBounds();
+    const double xs[] = {bounds.low.x, bounds.high.x};
+    const double ys[] = {bounds.low.y, bounds.high.y};
+    const double z[] = {0.0, 0.0, 0.0, 0.0};
+    kov::plot::Image image;
+    image.width = request.width;
+    image.height = request.height;
+    image.clip = {0, 0, request.width - 1, request.height - 1};
+    const std::optional<kov::figure::FigureLayout> layout =
+        kov::figure::LayoutFigure({xs, ys, z, 0.0, 1.0}, scene.figure, image);
+    double covered = 0.0;
+    if (layout) {
+        kov::plot::Rect shown{request.width, request.height, -1, -1};
+        for (int corner = 0; corner < 8; ++corner) {
+            const kov::plot::Vector3 h = layout->half;
+            const kov::plot::Point p = kov::plot::project(
+                layout->view, image,
+                {corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z});
+            shown = {std::min(shown.left, p.x), std::min(shown.top, p.y),
+                     std::max(shown.right, p.x), std::max(shown.bottom, p.y)};
+        }
+        covered = (shown.right - shown.left + 1.0) * (shown.bottom - shown.top + 1.0);
+    }
+    const int threads = request.threads > 0 ? request.threads : DefaultThreads();
+    const MandelbrotGrid grid = MandelbrotGridHeights(threads, MandelbrotStrideForPixels(covered));
+    surface->xs = grid.xs;
+    surface->ys = grid.ys;
+    surface->z.resize(grid.heights.size());
+    // The grid holds the heights less the drawing's offset; the figure shows
+    // them as defined.
+    for (std::size_t k = 0; k < grid.heights.size(); ++k)
+        surface->z[k] = grid.heights[k] + kHeightOffset;
+    SettleSurface(surface);
+}
+
 // Reads the request's data file into the scene's surface.
 bool read_data(const SurfplotRequest& request, FunctionSurface* surface, std::string* why) {
     std::FILE* file = request.dataFile == "-" ? stdin : std::fopen(request.dataFile.c_str(), "rb");
@@ -129,7 +170,8 @@ SceneWords DescribeScene(const SurfplotRequest& request) {
         words.captions[2] = "over " + domain + ", shaded in red";
     }
     words.captions[1] = kCaptionLine1;
-    words.fitted = request.fit || !request.function.empty() || !request.dataFile.empty();
+    words.fitted = request.fit || request.mandelbrotFigure || !request.function.empty() ||
+                   !request.dataFile.empty();
     return words;
 }
 
@@ -140,7 +182,7 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.box.azimuth = request.azimuth;
     scene.box.elevation = request.elevation;
     scene.box.eyeDepth = kEyeDepth;
-    if (request.function.empty() && request.dataFile.empty()) {
+    if (request.function.empty() && request.dataFile.empty() && !request.mandelbrotFigure) {
         // The surface reaches below the box and one grid step past it: a
         // fitted view keeps both inside the picture.
         const SurfaceBounds bounds = MandelbrotSurfaceBounds();
@@ -153,8 +195,14 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
         return true;
     }
     FunctionSurface& surface = scene.surface;
+    scene.figure = request.figure;
+    scene.figure.azimuth = request.azimuth;
+    scene.figure.elevation = request.elevation;
     std::string reason;
-    if (!request.dataFile.empty()) {
+    if (request.function.empty() && request.dataFile.empty()) {
+        scene.kind = SurfaceKind::kMandelbrotFigure;
+        mandelbrot_figure_values(request, scene, &surface);
+    } else if (!request.dataFile.empty()) {
         scene.kind = SurfaceKind::kData;
         if (!read_data(request, &surface, &reason)) {
             if (why != nullptr) *why = reason;
@@ -178,17 +226,15 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.shownLow = scene.box.low;
     scene.shownHigh = scene.box.high;
     scene.fit = scene.words.fitted;
-    scene.figure = request.figure;
     if (scene.figure.title.empty()) {
-        scene.figure.title =
-            scene.kind == SurfaceKind::kData ? data_name(request) : "z = " + request.function;
+        scene.figure.title = scene.kind == SurfaceKind::kData       ? data_name(request)
+                             : scene.kind == SurfaceKind::kFunction ? "z = " + request.function
+                                                                    : kMandelbrotFigureTitle;
     }
     const std::string fontFile = request.fontFile.empty()
                                      ? kov::figure::Typeface::Find(kFigureFamily)
                                      : request.fontFile;
     if (!fontFile.empty()) scene.face = kov::figure::Typeface::Open(fontFile);
-    scene.figure.azimuth = request.azimuth;
-    scene.figure.elevation = request.elevation;
     if (request.zRange) {
         scene.figureZLow = request.zLow;
         scene.figureZHigh = request.zHigh;

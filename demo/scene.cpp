@@ -75,6 +75,15 @@ std::string data_name(const SurfplotRequest& request) {
 
 bool figure_surface(SurfaceKind kind) { return kind != SurfaceKind::kMandelbrot; }
 
+// An image of the size without pixels, for laying a figure out.
+kov::plot::Image sized_image(int width, int height) {
+    kov::plot::Image image;
+    image.width = width;
+    image.height = height;
+    image.clip = {0, 0, width - 1, height - 1};
+    return image;
+}
+
 // The Mandelbrot surface's heights (0 to 1) as a figure's values, on the grid
 // stride that gives about one cell per pixel of the figure's box on the
 // request's picture.
@@ -85,12 +94,10 @@ void mandelbrot_figure_values(const SurfplotRequest& request, const SurfplotScen
     const double xs[] = {bounds.low.x, bounds.high.x};
     const double ys[] = {bounds.low.y, bounds.high.y};
     const double z[] = {0.0, 0.0, 0.0, 0.0};
-    kov::plot::Image image;
-    image.width = request.width;
-    image.height = request.height;
-    image.clip = {0, 0, request.width - 1, request.height - 1};
+    const kov::plot::Image image = sized_image(request.width, request.height);
     const std::optional<kov::figure::FigureLayout> layout =
-        kov::figure::LayoutFigure({xs, ys, z, 0.0, 1.0}, scene.figure, image);
+        kov::figure::LayoutFigure({xs, ys, z, 0.0, 1.0}, scene.figure, image,
+                                  kov::figure::Lettering{scene.face.get(), nullptr});
     double covered = 0.0;
     if (layout) {
         kov::plot::Rect shown{request.width, request.height, -1, -1};
@@ -198,6 +205,10 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.figure = request.figure;
     scene.figure.azimuth = request.azimuth;
     scene.figure.elevation = request.elevation;
+    const std::string fontFile = request.fontFile.empty()
+                                     ? kov::figure::Typeface::Find(kFigureFamily)
+                                     : request.fontFile;
+    if (!fontFile.empty()) scene.face = kov::figure::Typeface::Open(fontFile);
     std::string reason;
     if (request.function.empty() && request.dataFile.empty()) {
         scene.kind = SurfaceKind::kMandelbrotFigure;
@@ -231,10 +242,6 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
                              : scene.kind == SurfaceKind::kFunction ? "z = " + request.function
                                                                     : kMandelbrotFigureTitle;
     }
-    const std::string fontFile = request.fontFile.empty()
-                                     ? kov::figure::Typeface::Find(kFigureFamily)
-                                     : request.fontFile;
-    if (!fontFile.empty()) scene.face = kov::figure::Typeface::Open(fontFile);
     if (request.zRange) {
         scene.figureZLow = request.zLow;
         scene.figureZHigh = request.zHigh;
@@ -258,13 +265,22 @@ kov::figure::FigureData SceneFigureData(const SurfplotScene& scene) {
             scene.figureZHigh};
 }
 
+bool SceneLeavesOutColorbar(const SurfplotScene& scene, int width, int height) {
+    if (!figure_surface(scene.kind) || !scene.figure.colorbar) return false;
+    const std::optional<kov::figure::FigureLayout> layout =
+        kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, sized_image(width, height),
+                                  kov::figure::Lettering{scene.face.get(), nullptr});
+    return layout && layout->colorbar.right < layout->colorbar.left;
+}
+
 bool SceneHasCaptions(const SurfplotScene& scene) { return !figure_surface(scene.kind); }
 
 std::optional<kov::plot::View> SceneView(const SurfplotScene& scene,
                                          const kov::plot::Image& image) {
     if (figure_surface(scene.kind)) {
         const std::optional<kov::figure::FigureLayout> layout =
-            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image);
+            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image,
+                                      kov::figure::Lettering{scene.face.get(), nullptr});
         if (layout) return layout->view;
         return std::nullopt;
     }
@@ -302,11 +318,11 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
         return 0;
     }
     const kov::figure::FigureData data = SceneFigureData(scene);
+    const kov::figure::Lettering type{scene.face.get(), &font};
     const std::optional<kov::figure::FigureLayout> layout =
-        kov::figure::LayoutFigure(data, scene.figure, image);
+        kov::figure::LayoutFigure(data, scene.figure, image, type);
     if (!layout) return 0;
     kov::plot::clear(image, 0xFFFFFF);
-    kov::figure::DrawFigure(image, kov::figure::Lettering{scene.face.get(), &font}, data,
-                            scene.figure, *layout);
+    kov::figure::DrawFigure(image, type, data, scene.figure, *layout);
     return 0;
 }

@@ -82,6 +82,11 @@ SceneWords PictureWords(const SurfplotScene& scene, const kov::plot::Image& imag
 int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::plot::View& view,
               const kov::plot::Font& font, int threads = 1);
 
+// Whether the scene's figure asks for a colour bar that a picture of width x
+// height has no room for (figure/figure.h, LayoutFigure): the figure is then
+// drawn without it, and the run says so.
+bool SceneLeavesOutColorbar(const SurfplotScene& scene, int width, int height);
+
 // Whether the scene's picture carries the run's three captions (a
 // function's figure carries its own title instead).
 bool SceneHasCaptions(const SurfplotScene& scene);

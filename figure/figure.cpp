@@ -25,6 +25,11 @@ constexpr double kAmbient = 0.35;  // light on a face seen edge-on to the light
 constexpr double kDiffuse = 0.65;
 constexpr double kTextShare = 0.02;  // of the picture's height
 constexpr int kSmallestText = 9;     // pixels to the em
+// Type as large as the common plotting programs' default at any picture
+// size (DejaVu Sans digits 12 pixels high), on pictures at least kTextRows
+// of it high; lower pictures take it in proportion, down to kSmallestText.
+constexpr int kReadableText = 17;  // pixels to the em
+constexpr int kTextRows = 28;
 constexpr int kSmoothThreshold = 48;  // summed channel difference from the neighbours' mean
 constexpr Color kPaneColor = 0xF2F2F2;
 constexpr Color kGridColor = 0xD0D0D0;
@@ -483,29 +488,41 @@ std::vector<int> PaintOrder(std::span<const double> values, double eye) {
     return order;
 }
 
+int TextSize(int height) {
+    const int share = static_cast<int>(std::lround(kTextShare * height));
+    const int readable = std::min(kReadableText, height / kTextRows);
+    return std::max({kSmallestText, share, readable});
+}
+
 std::optional<FigureLayout> LayoutFigure(const FigureData& data, const FigureStyle& style,
-                                         const kov::plot::Image& image) {
+                                         const kov::plot::Image& image, const Lettering& type) {
     if (!drawable(data)) return std::nullopt;
     const Box box = make_box(data, style);
     FigureLayout layout;
     layout.half = {box.x.half, box.y.half, box.z.half};
-    layout.textSize =
-        std::max(kSmallestText, static_cast<int>(std::lround(kTextShare * image.height)));
+    layout.textSize = TextSize(image.height);
     const int glyph = layout.textSize;
     const int margin = std::max(2, glyph / 2);
+    const int labelRoom = style.axes ? 5 * glyph : margin;
     int right = image.width - 1 - margin;
     if (style.colorbar) {
         const int barWidth = std::max(4, glyph);
-        const int labels = 10 * glyph;  // room for the bar's labels
+        // Room for the bar's ticks and its widest label in the lettering.
+        int widest = 0;
+        for (const std::string& label : NiceTicks(data.zLow, data.zHigh).labels)
+            widest = std::max(widest, type.Width(WithMinusSigns(label), glyph));
+        const int labels = glyph + widest;
         const int left = right - labels - barWidth;
         const int top = margin + 3 * glyph;
         const int bottom = image.height - 1 - margin - 2 * glyph;
-        if (left > image.width / 2 && bottom > top) {
+        // The bar only where the box keeps two fifths of the picture's width
+        // beside it.
+        const int boxWidth = (left - 2 * glyph - labelRoom / 2) - (margin + labelRoom);
+        if (5 * boxWidth >= 2 * image.width && bottom > top) {
             layout.colorbar = {left, top, left + barWidth - 1, bottom};
             right = left - 2 * glyph;
         }
     }
-    const int labelRoom = style.axes ? 5 * glyph : margin;
     const int top = margin + (style.title.empty() ? 0 : 2 * glyph) + (style.axes ? glyph : 0);
     const Rect area{margin + labelRoom, top, right - labelRoom / 2,
                     image.height - 1 - margin - labelRoom};

@@ -67,13 +67,21 @@ struct FigureLayout {
     int textSize = 9;          // the type's size, pixels to the em
 };
 
-// The layout for the image: type about 2 % of the picture's height (at
-// least 9 pixels to the em), the title on top, the colour bar on the right and the
-// box as large as fits between them with room for the labels. Nothing when
+// The type's size for a picture of that height, pixels to the em: 17 on
+// pictures 476 to 850 pixels high, 2 % of the height on higher ones, and on
+// lower ones a 28th of the height, at least 9.
+int TextSize(int height);
+
+// The layout for the image: type of TextSize, the title on top, the colour
+// bar on the right with room for its labels (left out where the box would
+// keep less than two fifths of the picture's width beside it) and the box as large as
+// fits between them with room for the labels, measured in the lettering
+// (by default the bitmap font's, the wider of the two). Nothing when
 // the data are not drawable (fewer than two grid values on an axis, a z range
 // that is not finite and increasing) or the picture cannot hold the box.
 std::optional<FigureLayout> LayoutFigure(const FigureData& data, const FigureStyle& style,
-                                         const kov::plot::Image& image);
+                                         const kov::plot::Image& image,
+                                         const Lettering& type = {});
 
 // What a drawing placed, for callers and tests that check it.
 struct FigureDrawn {

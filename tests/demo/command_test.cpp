@@ -821,7 +821,8 @@ TEST(SurfplotCommand, MandelbrotFigureHasItsColourBar) {
         image.height = 240;
         image.clip = {0, 0, 319, 239};
         const std::optional<kov::figure::FigureLayout> layout =
-            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image);
+            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image,
+                                      kov::figure::Lettering{scene.face.get(), nullptr});
         ASSERT_TRUE(layout);
         const kov::plot::Rect bar = layout->colorbar;
         ASSERT_GT(bar.bottom - bar.top, 50);
@@ -831,6 +832,35 @@ TEST(SurfplotCommand, MandelbrotFigureHasItsColourBar) {
             const double t = static_cast<double>(bar.bottom - y) / rows;
             ASSERT_EQ(p.at(x, y), kov::figure::MapColor(c.map, t)) << "row " << y;
         }
+    }
+}
+
+// A picture too narrow for the colour bar beside the box is drawn without
+// it, and standard error says so once; asked for no bar, or with room for
+// it, nothing is said.
+TEST(SurfplotCommand, NarrowFigureLeavesOutTheColourBarWithANotice) {
+    constexpr const char* kNotice =
+        "surfplot: the picture is too narrow for the colour bar beside the box; the figure is "
+        "drawn without it.\n";
+    const struct {
+        Args args;
+        const char* err;
+    } cases[] = {
+        {{"--function", "x*y", "--size", "160x120"}, kNotice},
+        {{"--axes", "--size", "160x120"}, kNotice},
+        {{"--function", "x*y", "--size", "160x120", "--no-colorbar"}, ""},
+        {{"--function", "x*y", "--size", "320x240"}, ""},
+        {{"--colormap", "gray", "--size", "320x240"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--quiet", "--no-report", "-o", "n.png"});
+        const ProgramRun run = run_surfplot(folder, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(read_png(folder / "n.png").ok);
     }
 }
 

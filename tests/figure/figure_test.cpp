@@ -6,7 +6,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "plot/raster.h"
@@ -383,3 +385,118 @@ TEST(Normalised, HoldsAcrossRangesWiderThanTheLargestDouble) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DejaVu Sans face the figures letter in by default.
+kov::figure::Typeface* outline_face() {
+    static const std::unique_ptr<kov::figure::Typeface> face =
+        kov::figure::Typeface::Open(kov::figure::Typeface::Find("DejaVu Sans"));
+    return face.get();
+}
+
+// Rows of the ink of text drawn at size: from its highest inked row to its lowest.
+int ink_rows(const std::string& text, int size) {
+    Picture p(8 * size, 3 * size);
+    outline_face()->Draw(p.image, text, size, size, size / 2, 0x000000);
+    int top = p.height, bottom = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) != kWhite) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top + 1;
+}
+
+// Every label inside the picture, none overlapping another.
+void expect_labels_apart_and_inside(const kov::figure::FigureDrawn& drawn, int width,
+                                    int height) {
+    for (std::size_t a = 0; a < drawn.labels.size(); ++a) {
+        const auto& r = drawn.labels[a];
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right < width && r.bottom < height)
+            << "label " << a << " at " << r.left << "," << r.top << " .. " << r.right << ","
+            << r.bottom;
+        for (std::size_t b = a + 1; b < drawn.labels.size(); ++b) {
+            const auto& s = drawn.labels[b];
+            EXPECT_FALSE(r.left <= s.right && s.left <= r.right && r.top <= s.bottom &&
+                         s.top <= r.bottom)
+                << a << " and " << b;
+        }
+    }
+}
+
+}  // namespace
+
+// The type's size: a 28th of the height on low pictures (at least 9 pixels
+// to the em), 17 from 476 rows, 2 % of the height from 850.
+TEST(TextSize, ReadableAtEverySize) {
+    const int cases[][2] = {{120, 9},  {240, 9},  {300, 10}, {360, 12}, {475, 16},
+                            {476, 17}, {480, 17}, {850, 17}, {1080, 22}, {4800, 96}};
+    for (const auto& c : cases) EXPECT_EQ(kov::figure::TextSize(c[0]), c[1]) << c[0];
+}
+
+// At 640 x 480 and 1920 x 1080 the figure's type is no smaller than gnuplot's
+// pngcairo default (DejaVu Sans digits 12 pixels high) or matplotlib's (10):
+// every label's box at least the line of a 17-pixel type, its digits at
+// least 12 rows of ink; the labels inside the picture and apart.
+TEST(DrawFigure, TypeAsLargeAsCommonPlottingPrograms) {
+    ASSERT_NE(outline_face(), nullptr) << "tools/install-deps.sh installs fonts-dejavu-core";
+    const Grid g = grid(41, -5, 5, -5, 5, wave);
+    const int sizes[][2] = {{640, 480}, {1920, 1080}};
+    const int lineOf17 = outline_face()->Height(17);
+    EXPECT_GE(lineOf17, 19);
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        Picture p(size[0], size[1]);
+        FigureStyle style;
+        style.title = "z = sin(x)*cos(y)";
+        const kov::figure::Lettering type{outline_face(), nullptr};
+        const auto layout = kov::figure::LayoutFigure(g.data(), style, p.image, type);
+        ASSERT_TRUE(layout);
+        EXPECT_GE(layout->textSize, 17);
+        EXPECT_GE(ink_rows("0123456789", layout->textSize), 12);
+        const auto drawn = kov::figure::DrawFigure(p.image, type, g.data(), style, *layout);
+        EXPECT_GE(drawn.labels.size(), 12u);  // ticks on three axes, the bar's, titles
+        for (const auto& r : drawn.labels) EXPECT_GE(r.bottom - r.top + 1, lineOf17);
+        expect_labels_apart_and_inside(drawn, size[0], size[1]);
+    }
+}
+
+// Small pictures: at 320 x 240 the colour bar and its labels fit inside the
+// picture beside the box; where the box would keep less than 2/5 of the width
+// beside a bar (160 x 120, a narrow 200 x 300) the bar is left out.
+TEST(LayoutFigure, ColourBarFitsOrIsLeftOut) {
+    ASSERT_NE(outline_face(), nullptr);
+    const Grid grids[] = {grid(21, -5, 5, -5, 5, wave),
+                          grid(21, 0, 1, 0, 1, [](double x, double) { return -12345.5 * x; })};
+    const struct {
+        int width, height;
+        bool bar;
+    } cases[] = {{320, 240, true}, {400, 300, true}, {160, 120, false}, {200, 300, false}};
+    for (const Grid& g : grids) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+            Picture p(c.width, c.height);
+            FigureStyle style;
+            style.title = "z";
+            const kov::figure::Lettering type{outline_face(), nullptr};
+            const auto layout = kov::figure::LayoutFigure(g.data(), style, p.image, type);
+            ASSERT_TRUE(layout);
+            const kov::plot::Rect bar = layout->colorbar;
+            EXPECT_EQ(bar.right >= bar.left, c.bar);
+            const auto drawn = kov::figure::DrawFigure(p.image, type, g.data(), style, *layout);
+            expect_labels_apart_and_inside(drawn, c.width, c.height);
+            if (!c.bar) continue;
+            // Its labels right of it, the last of them within the margin.
+            int barLabels = 0, rightmost = 0;
+            for (const auto& r : drawn.labels) {
+                if (r.left <= bar.right) continue;
+                ++barLabels;
+                rightmost = std::max(rightmost, r.right);
+            }
+            EXPECT_GE(barLabels, 3);
+            EXPECT_LT(rightmost, c.width - 2);
+        }
+    }
+}

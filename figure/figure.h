@@ -97,11 +97,15 @@ FigureDrawn DrawFigure(kov::plot::Image& image, const kov::plot::Font& font,
                        const FigureData& data, const FigureStyle& style,
                        const FigureLayout& layout);
 
-// Blends each pixel of the image's clip whose colour stands out from its four
-// neighbours (the sum of its channels' differences from their mean above
-// threshold) with them, half its own colour and half theirs: a cheap
-// anti-aliasing of silhouettes and lines that leaves smooth shading alone.
-// Pixels are read as they were before the pass.
+// Anti-aliases the staircases of silhouettes and lines in the image's clip
+// from their coverage: at each pixel whose luma differs from one of its four
+// neighbours' by more than threshold (0..255), the edge's direction is taken
+// from the 3 x 3 pixels around it and its run followed up to 16 pixels each
+// way; the pixel is blended with its neighbour across the edge by the share
+// of it a straight edge from one end of the run to the other would cover
+// (and a pixel unlike all its neighbours by part of their mean). Smooth
+// shading, within threshold, is left alone. Pixels are read as they were
+// before the pass.
 void SmoothEdges(kov::plot::Image& image, int threshold);
 
 // The cells along one axis in the order to paint them: the one farthest from

@@ -303,10 +303,18 @@ TEST(DrawFigure, ColourBarRunsThroughTheMap) {
         EXPECT_GE(p.at(x, y - 1) & 0xFF, p.at(x, y) & 0xFF) << y;
 }
 
+// Luma 0..255 as the smoothing weighs the channels.
+int luma_of(Color c) {
+    return (77 * static_cast<int>((c >> 16) & 0xFF) + 150 * static_cast<int>((c >> 8) & 0xFF) +
+            29 * static_cast<int>(c & 0xFF) + 128) >>
+           8;
+}
+
 // Smoothed, the silhouette's pixels blend the surface with the background:
 // beside white there are colours found neither in the unsmoothed picture nor
 // white, each between its unsmoothed colour and white channel by channel;
-// away from edges the picture is unchanged.
+// a pixel whose luma differs from its four neighbours' by no more than the
+// threshold (smooth shading) is unchanged.
 TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
     const Grid g = grid(61, -5, 5, -5, 5, wave);
     Picture sharp(480, 360), smooth(480, 360);
@@ -314,19 +322,24 @@ TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
     FigureStyle style = bare();
     style.smooth = true;
     draw(smooth, g, style);
-    int blended = 0, changed = 0, inside = 0;
+    int blended = 0, flatChanged = 0, flat = 0;
     for (int y = 1; y < 359; ++y) {
         for (int x = 1; x < 479; ++x) {
             const Color a = sharp.at(x, y), b = smooth.at(x, y);
+            const int m = luma_of(a);
+            int high = m, low = m;
+            for (const Color n : {sharp.at(x - 1, y), sharp.at(x + 1, y), sharp.at(x, y - 1),
+                                  sharp.at(x, y + 1)}) {
+                high = std::max(high, luma_of(n));
+                low = std::min(low, luma_of(n));
+            }
+            if (high - low <= 32) {
+                ++flat;
+                flatChanged += a != b;
+            }
             const bool besideWhite = sharp.at(x - 1, y) == kWhite || sharp.at(x + 1, y) == kWhite ||
                                      sharp.at(x, y - 1) == kWhite || sharp.at(x, y + 1) == kWhite;
-            if (a == b) continue;
-            ++changed;
-            if (!besideWhite && a != kWhite) {
-                ++inside;
-                continue;
-            }
-            if (a == kWhite) continue;
+            if (a == b || a == kWhite || !besideWhite) continue;
             bool between = true;
             for (int shift : {16, 8, 0}) {
                 const int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -336,13 +349,56 @@ TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
         }
     }
     EXPECT_GT(blended, 300);  // the silhouette is several hundred pixels long
-    // Within the surface only its sharpest folds are touched.
-    EXPECT_LT(inside, changed / 4);
+    EXPECT_GT(flat, 100000);
+    EXPECT_EQ(flatChanged, 0);
     // Smoothing a flat picture changes nothing.
-    Picture flat(64, 48);
-    kov::figure::SmoothEdges(flat.image, 0);
+    Picture white(64, 48);
+    kov::figure::SmoothEdges(white.image, 0);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(flat.at(x, y), kWhite);
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(white.at(x, y), kWhite);
+}
+
+// A straight edge drawn without anti-aliasing is a staircase; smoothed, each
+// column's ink comes close to the area the half-plane covers in it, as a
+// coverage-based edge would: for shallow and steep slopes alike the columns'
+// (rows') error falls to under half of the staircase's.
+TEST(SmoothEdges, StaircasesTakeTheCoverageOfTheEdge) {
+    for (const double slope : {0.1, 0.27, 0.45, 3.0}) {
+        SCOPED_TRACE(slope);
+        const bool steep = slope > 1.0;
+        Picture p(120, 120);
+        // Black below the line y = 30.3 + slope (x - 0) in pixel centres,
+        // mirrored for steep slopes so that the edge runs along columns.
+        const auto inside = [&](double u, double v) { return v > 30.3 + (steep ? 1 / slope : slope) * u; };
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool ink = steep ? inside(y + 0.5, x + 0.5) : inside(x + 0.5, y + 0.5);
+                if (ink) kov::plot::plot_pixel(p.image, kov::plot::Pen{0x000000, {}}, x, y);
+            }
+        const auto error = [&](const Picture& q) {
+            double sum = 0;
+            int count = 0;
+            const double s = steep ? 1 / slope : slope;
+            for (int u = 10; u < 110; ++u) {
+                if (30.3 + s * (u + 1) > 110) break;
+                double ink = 0;
+                for (int v = 0; v < 120; ++v) {
+                    const Color c = steep ? q.at(v, u) : q.at(u, v);
+                    ink += (255 - luma_of(c)) / 255.0;
+                }
+                // The exact area below the line within the column u .. u + 1.
+                const double exact = 120 - (30.3 + s * (u + 0.5));
+                sum += std::fabs(ink - exact);
+                ++count;
+            }
+            return sum / count;
+        };
+        const double staircase = error(p);
+        kov::figure::SmoothEdges(p.image, 32);
+        const double smoothed = error(p);
+        EXPECT_GT(staircase, 0.1);
+        EXPECT_LT(smoothed, staircase / 2) << "staircase error " << staircase;
+    }
 }
 
 // --mesh draws dark grid lines over the surface, at most 50 along each axis

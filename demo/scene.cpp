@@ -245,6 +245,11 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     if (request.zRange) {
         scene.figureZLow = request.zLow;
         scene.figureZHigh = request.zHigh;
+    } else if (scene.kind == SurfaceKind::kMandelbrotFigure) {
+        // The height's whole range, so that the axis and the colour bar
+        // read from 0 to 1 at any size.
+        scene.figureZLow = 0.0;
+        scene.figureZHigh = 1.0;
     } else {
         // The figure's numbers are doubles: a box past the largest double
         // (about a constant near it) ends at the largest double.

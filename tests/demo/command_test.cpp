@@ -409,7 +409,8 @@ TEST(ParseSurfplotOptions, AxesOrColormapMakeTheMandelbrotSurfaceAFigure) {
             std::minmax_element(scene.surface.z.begin(), scene.surface.z.end());
         EXPECT_GE(*low, 0.0);
         EXPECT_EQ(*high, 1.0);  // the set itself
-        EXPECT_LE(scene.figureZLow, *low);
+        EXPECT_GT(*low, 0.0);  // the grid's corners escape, but not at once
+        EXPECT_EQ(scene.figureZLow, 0.0);  // the height's whole range
         EXPECT_EQ(scene.figureZHigh, 1.0);
         EXPECT_EQ(scene.surface.leftOut, 0);
     }

@@ -508,7 +508,7 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
             const double average = 0.5 * (m + other);
             const double gradient = 0.25 * std::abs(other - m);
             // The edge's run each way: until the pair of pixels across it
-            // no longer averages as this pair does.
+            // averages unlike this pair (by a quarter of its contrast).
             const auto pair = [&](int k) {
                 return horizontal ? 0.5 * (L(x + k, y) + L(x + k, y + step))
                                   : 0.5 * (L(x + step, y + k) + L(x, y + k));

@@ -73,12 +73,14 @@ constexpr const char* kNotes =
     "scale, --aspect equal x, y and z. --no-shading, --no-axes, --no-colorbar,\n"
     "--no-smooth leave out their part; --mesh draws grid lines on the surface.\n"
     "The type is an outline font (--font FILE, or DejaVu Sans as fontconfig\n"
-    "finds it), about 2 % of the picture's height; without one it is the 8x8\n"
-    "font, and a notice says so. A cell with a corner where the value is not\n"
-    "finite is left out and counted on standard error after the picture is\n"
-    "written. The timing box's title is \"z = EXPR\", cut to 69 characters with\n"
-    "\"...\". Without --output the picture is ShadedFunctionSurface.bmp (.png or\n"
-    ".svg with --format png or svg).\n"
+    "finds it), 17 pixels to the em, 2 % of the picture's height on pictures\n"
+    "over 850 rows and a 28th of it (at least 9) below 476; without one it is\n"
+    "the 8x8 font, and a notice says so. A picture too narrow for the colour bar\n"
+    "beside the box is drawn without it, with a notice. A cell with a corner\n"
+    "where the value is not finite is left out and counted on standard error\n"
+    "after the picture is written. The timing box's title is \"z = EXPR\", cut\n"
+    "to 69 characters with \"...\". Without --output the picture is\n"
+    "ShadedFunctionSurface.bmp (.png or .svg with --format png or svg).\n"
     "\n"
     "A function is refused, status 2, when EXPR does not parse, names another\n"
     "variable or function, assigns or lists values (the position of the fault\n"
@@ -88,6 +90,14 @@ constexpr const char* kNotes =
     "more than 4096. It ends the run with status 1, nothing written, when no grid\n"
     "point has a finite value, when every cell has a corner without one, or when\n"
     "its values do not fit into memory.\n"
+    "\n"
+    "The Mandelbrot surface as a figure: --axes draws it with the axes box, ticks,\n"
+    "axis titles (Re c, Im c, height by default), a title and a colour bar, the\n"
+    "surface coloured by height through --colormap (viridis by default);\n"
+    "--colormap alone colours it with the colour bar and title but no axes box.\n"
+    "The figure's options above (--zrange, --aspect, --title, --xlabel, --mesh,\n"
+    "--no-shading, --font, ...) apply to it too. Its heights are taken on a grid\n"
+    "of about one cell per pixel of the box, the full 0.005 grid at most.\n"
     "\n"
     "Surfaces of data: --data FILE (- for standard input) draws the heights in a\n"
     "text file as the same figure: a matrix (a line per y, a value per x; --x and\n"
@@ -457,9 +467,12 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
                        "Draw the heights in FILE instead: a matrix, x y z columns or CSV")
             ->type_name("FILE|-")
             ->excludes(functionOption);
-    // Options of a surface on a grid, a function's or a file's: checked
-    // below, as CLI11 knows no option that needs either of two.
+    // Options of a surface on a grid, a function's or a file's, and of a
+    // figure, which the Mandelbrot surface is drawn as with --axes or
+    // --colormap: checked below, as CLI11 knows no option that needs either
+    // of several.
     std::vector<CLI::Option*> surfaceOptions;
+    std::vector<CLI::Option*> figureOptions;
     surfaceOptions.push_back(app.add_option("--x", xRange,
                                             "The function's x range (default -5:5), a matrix's "
                                             "x coordinates (default its column numbers from 0)")
@@ -503,7 +516,8 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
     bool noAxes = false;
     bool noColorbar = false;
     bool noSmooth = false;
-    app.add_option("--colormap", colormap,
+    bool axes = false;
+    CLI::Option* colormapOption = app.add_option("--colormap", colormap,
                    std::string("Colour by height: ") + kov::figure::kColormapNames +
                        " (default viridis)")
         ->type_name("MAP")
@@ -513,29 +527,31 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
                                                         : "'" + text + "' is not a colour map";
             },
             ""));
-    surfaceOptions.push_back(app.get_option("--colormap"));
-    surfaceOptions.push_back(
+    CLI::Option* axesOption =
+        app.add_flag("--axes", axes, "The Mandelbrot surface as a figure: axes box, colour bar");
+    figureOptions.push_back(
         app.add_option("--zrange", zRange, "The z range shown; the surface cut at its planes")
             ->type_name("MIN:MAX")
             ->check(range_check()));
-    surfaceOptions.push_back(
+    figureOptions.push_back(
         app.add_option("--aspect", aspect,
                        "auto, xy (x and y to scale) or equal (x, y, z to scale)")
             ->type_name("auto|xy|equal")
             ->check(CLI::IsMember({"auto", "xy", "equal"})));
-    // The figure's texts and flags, each only with a function or data.
+    // The figure's texts and flags, each only with a figure.
     const auto text = [&](const char* name, std::string& value, const char* help) {
-        surfaceOptions.push_back(app.add_option(name, value, help)->type_name("TEXT"));
+        figureOptions.push_back(app.add_option(name, value, help)->type_name("TEXT"));
     };
     text("--title", figure.title, "The figure's title (default z = EXPR)");
     text("--xlabel", figure.xLabel, "The x axis's title (default x)");
     text("--ylabel", figure.yLabel, "The y axis's title (default y)");
     text("--zlabel", figure.zLabel, "The z axis's title (default z)");
     const auto flag = [&](const char* name, bool& value, const char* help) {
-        surfaceOptions.push_back(app.add_flag(name, value, help));
+        figureOptions.push_back(app.add_flag(name, value, help));
+        return figureOptions.back();
     };
     flag("--no-shading", noShading, "Colour by height alone, without light");
-    flag("--no-axes", noAxes, "No axes box, ticks or axis titles");
+    flag("--no-axes", noAxes, "No axes box, ticks or axis titles")->excludes(axesOption);
     flag("--no-colorbar", noColorbar, "No colour bar");
     flag("--no-smooth", noSmooth, "Edges as drawn, not blended with their neighbours");
     app.add_option("--font", request->fontFile,
@@ -549,7 +565,7 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
                            : "'" + text + "' is not a font file FreeType can read";
             },
             ""));
-    surfaceOptions.push_back(app.get_option("--font"));
+    figureOptions.push_back(app.get_option("--font"));
     flag("--mesh", figure.mesh, "Grid lines on the surface, at most 50 per axis");
     std::string view;
     std::string contours;
@@ -566,7 +582,8 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
                     return kov::figure::ParseContourRequest(text, &levels);
                 },
                 "")));
-    flag("--contour-labels", figure.contourLabels, "The levels written along the map's lines");
+    surfaceOptions.push_back(app.add_flag("--contour-labels", figure.contourLabels,
+                                          "The levels written along the map's lines"));
 
     const int status = cli_parse(app, argc, argv, out, err);
     if (status != CLI_CONTINUE) return status;
@@ -575,6 +592,28 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
         if (option->count() > 0 && !gridSurface) {
             return refuse(err, option->get_name() + " requires --function or --data");
         }
+    }
+    const bool mandelbrotFigure =
+        !gridSurface && (axesOption->count() > 0 || colormapOption->count() > 0);
+    for (const CLI::Option* option : figureOptions) {
+        if (option->count() > 0 && !gridSurface && !mandelbrotFigure) {
+            return refuse(err, option->get_name() +
+                                   " requires --function, --data, --axes or --colormap");
+        }
+    }
+    request->mandelbrotFigure = mandelbrotFigure;
+    if (mandelbrotFigure) {
+        // The plane's axes by default; the axes box only with --axes.
+        const struct {
+            const char* option;
+            std::string* value;
+            const char* fallback;
+        } titles[] = {{"--xlabel", &figure.xLabel, kMandelbrotXLabel},
+                      {"--ylabel", &figure.yLabel, kMandelbrotYLabel},
+                      {"--zlabel", &figure.zLabel, kMandelbrotZLabel}};
+        for (const auto& title : titles)
+            if (app.get_option(title.option)->count() == 0) *title.value = title.fallback;
+        noAxes = !axes;
     }
     figure.map = view == "map";
     const std::string misplaced = misplaced_view_option(app, figure.map, !contours.empty());

@@ -66,8 +66,6 @@ std::vector<double> every(const std::vector<double>& values, int stride) {
 
 int MandelbrotGridStride(const kov::plot::Image& image, const kov::plot::View& view) {
     if (image.width >= 6000 && image.height >= 4800) return 1;
-    const std::vector<double> xs = GridValues(kGridLeft, kGridRight);
-    const std::vector<double> ys = GridValues(kGridBottom, kGridTop);
     // The pixels the surface can cover: the bounding rectangle of the
     // projected corners of its box, within the picture.
     const SurfaceBounds bounds = MandelbrotSurfaceBounds();
@@ -87,6 +85,12 @@ int MandelbrotGridStride(const kov::plot::Image& image, const kov::plot::View& v
     }
     const double covered = (std::min(right, image.width - 1.0) - std::max(left, 0.0) + 1.0) *
                            (std::min(bottom, image.height - 1.0) - std::max(top, 0.0) + 1.0);
+    return MandelbrotStrideForPixels(covered);
+}
+
+int MandelbrotStrideForPixels(double covered) {
+    const std::vector<double> xs = GridValues(kGridLeft, kGridRight);
+    const std::vector<double> ys = GridValues(kGridBottom, kGridTop);
     const double cells = static_cast<double>(xs.size() - 1) * static_cast<double>(ys.size() - 1);
     if (!(covered >= 1.0)) return kMostGridStride;
     const double stride = std::floor(std::sqrt(cells / covered));

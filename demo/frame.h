@@ -108,6 +108,11 @@ MandelbrotGrid MandelbrotGridHeights(int threads, int stride = 1);
 // within the picture).
 int MandelbrotGridStride(const kov::plot::Image& image, const kov::plot::View& view);
 
+// The stride that gives about one cell of the grid per pixel when the
+// surface covers that many pixels: the whole part of the square root of the
+// full grid's cells per pixel, from 1 up to the largest stride.
+int MandelbrotStrideForPixels(double covered);
+
 // The grid as the view shows it on an image of the image's size: every
 // point projected once, every cell's triangles decided once (the corners of
 // cell (i, j) are points (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)),

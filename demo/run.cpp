@@ -326,6 +326,11 @@ int run(const SurfplotRequest& request) {
         std::fprintf(request.err,
                      "surfplot: no outline font found; the figure's text is in the 8x8 font.\n");
     }
+    if (SceneLeavesOutColorbar(scene, request.width, request.height)) {
+        std::fprintf(request.err,
+                     "surfplot: the picture is too narrow for the colour bar beside the box; "
+                     "the figure is drawn without it.\n");
+    }
     if (!request.quiet) PrintBanner(request);
     if (request.format == PictureFormat::kSvg) {
         const int status = write_svg(request, scene);

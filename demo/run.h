@@ -28,6 +28,11 @@ inline constexpr double kDefaultFunctionLow = -5.0;  // x and y, for a function
 inline constexpr double kDefaultFunctionHigh = 5.0;
 inline constexpr int kBoxTitleWidth = 69;  // characters of the timing box's title
 inline constexpr const char* kFigureFamily = "DejaVu Sans";  // the figure's type by default
+// The Mandelbrot surface's figure: its title and axis titles by default.
+inline constexpr const char* kMandelbrotFigureTitle = "Mandelbrot set: escape potential of z^2 + c";
+inline constexpr const char* kMandelbrotXLabel = "Re c";
+inline constexpr const char* kMandelbrotYLabel = "Im c";
+inline constexpr const char* kMandelbrotZLabel = "height";
 
 struct SurfplotRequest {
     int width = kDefaultWidth;             // pixels
@@ -64,7 +69,10 @@ struct SurfplotRequest {
     // values, columns and a matrix's coordinates (demo/data_surface.h).
     std::string dataFile;
     DataOptions data;
-    // How a function's figure is drawn: its colour map, light, axes, colour
+    // The Mandelbrot surface drawn as a figure (--axes, --colormap) in the
+    // figure style below instead of the red surface with its captions.
+    bool mandelbrotFigure = false;
+    // How a figure is drawn: its colour map, light, axes, colour
     // bar, titles and proportions (the view's angles are azimuth and
     // elevation above). An empty title stands for "z = " and the expression.
     kov::figure::FigureStyle figure;

@@ -77,6 +77,54 @@ std::string data_name(const SurfplotRequest& request) {
 
 bool figure_surface(SurfaceKind kind) { return kind != SurfaceKind::kMandelbrot; }
 
+// An image of the size without pixels, for laying a figure out.
+kov::plot::Image sized_image(int width, int height) {
+    kov::plot::Image image;
+    image.width = width;
+    image.height = height;
+    image.clip = {0, 0, width - 1, height - 1};
+    return image;
+}
+
+// The Mandelbrot surface's heights (0 to 1) as a figure's values, on the grid
+// stride that gives about one cell per pixel of the figure's box on the
+// request's picture.
+void mandelbrot_figure_values(const SurfplotRequest& request, const SurfplotScene& scene,
+                              FunctionSurface* surface) {
+    // The box's layout depends on the grid's ends and the z range alone.
+    const SurfaceBounds bounds = MandelbrotSurfaceBounds();
+    const double xs[] = {bounds.low.x, bounds.high.x};
+    const double ys[] = {bounds.low.y, bounds.high.y};
+    const double z[] = {0.0, 0.0, 0.0, 0.0};
+    const kov::plot::Image image = sized_image(request.width, request.height);
+    const std::optional<kov::figure::FigureLayout> layout =
+        kov::figure::LayoutFigure({xs, ys, z, 0.0, 1.0}, scene.figure, image,
+                                  kov::figure::Lettering{scene.face.get(), nullptr});
+    double covered = 0.0;
+    if (layout) {
+        kov::plot::Rect shown{request.width, request.height, -1, -1};
+        for (int corner = 0; corner < 8; ++corner) {
+            const kov::plot::Vector3 h = layout->half;
+            const kov::plot::Point p = kov::plot::project(
+                layout->view, image,
+                {corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z});
+            shown = {std::min(shown.left, p.x), std::min(shown.top, p.y),
+                     std::max(shown.right, p.x), std::max(shown.bottom, p.y)};
+        }
+        covered = (shown.right - shown.left + 1.0) * (shown.bottom - shown.top + 1.0);
+    }
+    const int threads = request.threads > 0 ? request.threads : DefaultThreads();
+    const MandelbrotGrid grid = MandelbrotGridHeights(threads, MandelbrotStrideForPixels(covered));
+    surface->xs = grid.xs;
+    surface->ys = grid.ys;
+    surface->z.resize(grid.heights.size());
+    // The grid holds the heights less the drawing's offset; the figure shows
+    // them as defined.
+    for (std::size_t k = 0; k < grid.heights.size(); ++k)
+        surface->z[k] = grid.heights[k] + kHeightOffset;
+    SettleSurface(surface);
+}
+
 // Reads the request's data file into the scene's surface.
 bool read_data(const SurfplotRequest& request, FunctionSurface* surface, std::string* why) {
     std::FILE* file = request.dataFile == "-" ? stdin : std::fopen(request.dataFile.c_str(), "rb");
@@ -133,7 +181,8 @@ SceneWords DescribeScene(const SurfplotRequest& request) {
         words.captions[2] = "over " + domain + ", shaded in red";
     }
     words.captions[1] = kCaptionLine1;
-    words.fitted = request.fit || !request.function.empty() || !request.dataFile.empty();
+    words.fitted = request.fit || request.mandelbrotFigure || !request.function.empty() ||
+                   !request.dataFile.empty();
     return words;
 }
 
@@ -144,7 +193,7 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.box.azimuth = request.azimuth;
     scene.box.elevation = request.elevation;
     scene.box.eyeDepth = kEyeDepth;
-    if (request.function.empty() && request.dataFile.empty()) {
+    if (request.function.empty() && request.dataFile.empty() && !request.mandelbrotFigure) {
         // The surface reaches below the box and one grid step past it: a
         // fitted view keeps both inside the picture.
         const SurfaceBounds bounds = MandelbrotSurfaceBounds();
@@ -157,8 +206,18 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
         return true;
     }
     FunctionSurface& surface = scene.surface;
+    scene.figure = request.figure;
+    scene.figure.azimuth = request.azimuth;
+    scene.figure.elevation = request.elevation;
+    const std::string fontFile = request.fontFile.empty()
+                                     ? kov::figure::Typeface::Find(kFigureFamily)
+                                     : request.fontFile;
+    if (!fontFile.empty()) scene.face = kov::figure::Typeface::Open(fontFile);
     std::string reason;
-    if (!request.dataFile.empty()) {
+    if (request.function.empty() && request.dataFile.empty()) {
+        scene.kind = SurfaceKind::kMandelbrotFigure;
+        mandelbrot_figure_values(request, scene, &surface);
+    } else if (!request.dataFile.empty()) {
         scene.kind = SurfaceKind::kData;
         if (!read_data(request, &surface, &reason)) {
             if (why != nullptr) *why = reason;
@@ -182,20 +241,19 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.shownLow = scene.box.low;
     scene.shownHigh = scene.box.high;
     scene.fit = scene.words.fitted;
-    scene.figure = request.figure;
     if (scene.figure.title.empty()) {
-        scene.figure.title =
-            scene.kind == SurfaceKind::kData ? data_name(request) : "z = " + request.function;
+        scene.figure.title = scene.kind == SurfaceKind::kData       ? data_name(request)
+                             : scene.kind == SurfaceKind::kFunction ? "z = " + request.function
+                                                                    : kMandelbrotFigureTitle;
     }
-    const std::string fontFile = request.fontFile.empty()
-                                     ? kov::figure::Typeface::Find(kFigureFamily)
-                                     : request.fontFile;
-    if (!fontFile.empty()) scene.face = kov::figure::Typeface::Open(fontFile);
-    scene.figure.azimuth = request.azimuth;
-    scene.figure.elevation = request.elevation;
     if (request.zRange) {
         scene.figureZLow = request.zLow;
         scene.figureZHigh = request.zHigh;
+    } else if (scene.kind == SurfaceKind::kMandelbrotFigure) {
+        // The height's whole range, so that the axis and the colour bar
+        // read from 0 to 1 at any size.
+        scene.figureZLow = 0.0;
+        scene.figureZHigh = 1.0;
     } else {
         // The figure's numbers are doubles: a box past the largest double
         // (about a constant near it) ends at the largest double.
@@ -218,13 +276,22 @@ kov::figure::FigureData SceneFigureData(const SurfplotScene& scene) {
             scene.figureZHigh};
 }
 
+bool SceneLeavesOutColorbar(const SurfplotScene& scene, int width, int height) {
+    if (!figure_surface(scene.kind) || !scene.figure.colorbar) return false;
+    const std::optional<kov::figure::FigureLayout> layout =
+        kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, sized_image(width, height),
+                                  kov::figure::Lettering{scene.face.get(), nullptr});
+    return layout && layout->colorbar.right < layout->colorbar.left;
+}
+
 bool SceneHasCaptions(const SurfplotScene& scene) { return !figure_surface(scene.kind); }
 
 std::optional<kov::plot::View> SceneView(const SurfplotScene& scene,
                                          const kov::plot::Image& image) {
     if (figure_surface(scene.kind)) {
         const std::optional<kov::figure::FigureLayout> layout =
-            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image);
+            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image,
+                                      kov::figure::Lettering{scene.face.get(), nullptr});
         if (layout) return layout->view;
         return std::nullopt;
     }
@@ -262,11 +329,11 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
         return 0;
     }
     const kov::figure::FigureData data = SceneFigureData(scene);
+    const kov::figure::Lettering type{scene.face.get(), &font};
     const std::optional<kov::figure::FigureLayout> layout =
-        kov::figure::LayoutFigure(data, scene.figure, image);
+        kov::figure::LayoutFigure(data, scene.figure, image, type);
     if (!layout) return 0;
     kov::plot::clear(image, 0xFFFFFF);
-    const kov::figure::Lettering type{scene.face.get(), &font};
     if (scene.figure.map) {
         const std::optional<kov::figure::MapLayout> map =
             kov::figure::LayoutMap(data, scene.figure, type, image);
@@ -281,10 +348,10 @@ std::string SceneSvg(const SurfplotScene& scene, const kov::plot::Image& frame,
                      const kov::plot::Font& font) {
     if (!figure_surface(scene.kind)) return std::string();
     const kov::figure::FigureData data = SceneFigureData(scene);
-    const std::optional<kov::figure::FigureLayout> layout =
-        kov::figure::LayoutFigure(data, scene.figure, frame);
-    if (!layout) return std::string();
     const kov::figure::Lettering type{scene.face.get(), &font};
+    const std::optional<kov::figure::FigureLayout> layout =
+        kov::figure::LayoutFigure(data, scene.figure, frame, type);
+    if (!layout) return std::string();
     kov::figure::SvgSheet sheet(frame.width, frame.height, type);
     kov::figure::DrawFigure(sheet, type, data, scene.figure, *layout);
     return sheet.Finish();

@@ -17,8 +17,10 @@
 #include "plot/image.h"
 #include "plot/projection.h"
 
-// A function's and a data file's surfaces are drawn alike, as a figure.
-enum class SurfaceKind { kMandelbrot, kFunction, kData };
+// A function's and a data file's surfaces are drawn alike, as a figure; so
+// is the Mandelbrot surface when asked (kMandelbrotFigure), its heights on a
+// grid of about one cell per pixel of the figure's box.
+enum class SurfaceKind { kMandelbrot, kFunction, kData, kMandelbrotFigure };
 
 struct SceneWords {
     std::string title;        // the timing box's title: the timer keeps a pointer to it
@@ -32,13 +34,12 @@ struct SceneWords {
 struct SurfplotScene {
     SurfaceKind kind = SurfaceKind::kMandelbrot;
     SceneWords words;
-    FunctionSurface surface;  // a function's or a file's values; empty for the Mandelbrot surface
+    FunctionSurface surface;  // a figure's values; empty for the plain Mandelbrot surface
     kov::plot::ViewBox box;   // the view box (drawing units), its cube, the angles, the eye
     kov::plot::Vector3 shownLow;  // what a fitted view keeps inside the picture
     kov::plot::Vector3 shownHigh;
     bool fit = false;  // fitted below the captions; otherwise the default framing
-    // A function's figure: its style and the z range it shows, in the
-    // function's own units.
+    // A figure's style and the z range it shows, in the surface's own units.
     kov::figure::FigureStyle figure;
     double figureZLow = 0.0;
     double figureZHigh = 1.0;
@@ -87,6 +88,11 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
 // into the picture.
 std::string SceneSvg(const SurfplotScene& scene, const kov::plot::Image& frame,
                      const kov::plot::Font& font);
+
+// Whether the scene's figure asks for a colour bar that a picture of width x
+// height has no room for (figure/figure.h, LayoutFigure): the figure is then
+// drawn without it, and the run says so.
+bool SceneLeavesOutColorbar(const SurfplotScene& scene, int width, int height);
 
 // Whether the scene's picture carries the run's three captions (a
 // function's figure carries its own title instead).

@@ -24,6 +24,11 @@ constexpr double kAmbient = 0.35;  // light on a face seen edge-on to the light
 constexpr double kDiffuse = 0.65;
 constexpr double kTextShare = 0.02;  // of the picture's height
 constexpr int kSmallestText = 9;     // pixels to the em
+// Type as large as the common plotting programs' default at any picture
+// size (DejaVu Sans digits 12 pixels high), on pictures at least kTextRows
+// of it high; lower pictures take it in proportion, down to kSmallestText.
+constexpr int kReadableText = 17;  // pixels to the em
+constexpr int kTextRows = 28;
 constexpr Color kPaneColor = 0xF2F2F2;
 constexpr Color kGridColor = 0xD0D0D0;
 constexpr Color kEdgeColor = 0x606060;
@@ -398,44 +403,133 @@ bool drawable(const FigureData& data) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kEdgeSearch = 16;        // pixels searched along an edge each way
+constexpr double kSubpixelShare = 0.5;  // of the blend a lone pixel's contrast may add
+
+// Luma 0..255 of an RGB pixel, weighted as the eye weighs the channels.
+unsigned char luma(const unsigned char* p) {
+    return static_cast<unsigned char>((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8);
+}
+
+}  // namespace
+
 void SmoothEdges(kov::plot::Image& image, int threshold) {
     const Rect clip = image.clip;
     if (clip.right - clip.left < 2 || clip.bottom - clip.top < 2) return;
     const int width = clip.right - clip.left + 1;
-    // Three rows of the picture as they were: above, this one, below.
+    const int height = clip.bottom - clip.top + 1;
+    // The clip's luma as it was; colours are read from three rows kept as
+    // they were (above, this one, below), so each pixel blends originals.
+    std::vector<unsigned char> lumas(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row =
+            image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
+        for (int x = 0; x < width; ++x) lumas[static_cast<std::size_t>(y) * width + x] = luma(row + 3 * x);
+    }
+    const auto L = [&](int x, int y) {
+        return static_cast<int>(lumas[static_cast<std::size_t>(y) * width + x]);
+    };
     std::vector<unsigned char> rows(static_cast<std::size_t>(width) * 3 * 3);
     unsigned char* above = rows.data();
     unsigned char* here = above + width * 3;
     unsigned char* below = here + width * 3;
     const auto load = [&](unsigned char* row, int y) {
-        const unsigned char* from = image.pixels.data() + kov::plot::pixel_offset(image, clip.left, y);
+        const unsigned char* from =
+            image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
         std::copy(from, from + width * 3, row);
     };
-    load(here, clip.top);
-    load(below, clip.top + 1);
-    for (int y = clip.top + 1; y < clip.bottom; ++y) {
+    load(here, 0);
+    load(below, 1);
+    std::vector<unsigned char> ranges(static_cast<std::size_t>(width));
+    for (int y = 1; y < height - 1; ++y) {
         std::swap(above, here);
         std::swap(here, below);
         load(below, y + 1);
-        unsigned char* out = image.pixels.data() + kov::plot::pixel_offset(image, clip.left, y);
+        unsigned char* out =
+            image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
+        const unsigned char* up = lumas.data() + static_cast<std::size_t>(y - 1) * width;
+        const unsigned char* mid = up + width;
+        const unsigned char* down = mid + width;
+        // The row's luma range among each pixel and its four neighbours, in
+        // one pass the compiler can run several pixels at a time: most
+        // pixels lie in smooth shading or the background and stop here.
         for (int x = 1; x < width - 1; ++x) {
-            const int k = x * 3;
-            int mean[3];
-            int difference = 0;
-            for (int c = 0; c < 3; ++c) {
-                const int sum = above[k + c] + below[k + c] + here[k - 3 + c] + here[k + 3 + c];
-                mean[c] = sum;
-                difference += std::abs(4 * here[k + c] - sum);
+            const unsigned char high = std::max(std::max(std::max(mid[x], up[x]),
+                                                         std::max(down[x], mid[x - 1])),
+                                                mid[x + 1]);
+            const unsigned char low = std::min(std::min(std::min(mid[x], up[x]),
+                                                        std::min(down[x], mid[x - 1])),
+                                               mid[x + 1]);
+            ranges[x] = static_cast<unsigned char>(high - low);
+        }
+        for (int x = 1; x < width - 1; ++x) {
+            if (ranges[x] <= threshold) continue;
+            const int range = ranges[x];
+            const int m = mid[x], n = up[x], so = down[x], w = mid[x - 1], e = mid[x + 1];
+            const int nw = up[x - 1], ne = up[x + 1], sw = down[x - 1], se = down[x + 1];
+            // Along rows (a horizontal edge) when the luma changes more
+            // across the rows than across the columns.
+            const int acrossRows =
+                std::abs(nw - 2 * w + sw) + 2 * std::abs(n - 2 * m + so) + std::abs(ne - 2 * e + se);
+            const int acrossColumns =
+                std::abs(nw - 2 * n + ne) + 2 * std::abs(w - 2 * m + e) + std::abs(sw - 2 * so + se);
+            const bool horizontal = acrossRows >= acrossColumns;
+            // The pixel blends toward its steeper neighbour across the edge.
+            const int before = horizontal ? n : w, after = horizontal ? so : e;
+            const bool toBefore = std::abs(before - m) >= std::abs(after - m);
+            const int other = toBefore ? before : after;
+            const int step = toBefore ? -1 : 1;
+            const double average = 0.5 * (m + other);
+            const double gradient = 0.25 * std::abs(other - m);
+            // The edge's run each way: until the pair of pixels across it
+            // averages unlike this pair (by a quarter of its contrast).
+            const auto pair = [&](int k) {
+                return horizontal ? 0.5 * (L(x + k, y) + L(x + k, y + step))
+                                  : 0.5 * (L(x + step, y + k) + L(x, y + k));
+            };
+            const int span = horizontal ? width : height;
+            const int at = horizontal ? x : y;
+            // The other coordinate of the pair must stay inside the clip.
+            const int across = horizontal ? y + step : x + step;
+            const int acrossSpan = horizontal ? height : width;
+            if (across < 0 || across >= acrossSpan) continue;
+            int back = 1, ahead = 1;
+            double endBack = 0, endAhead = 0;
+            while (back < kEdgeSearch && at - back >= 0) {
+                endBack = pair(-back) - average;
+                if (std::fabs(endBack) >= gradient) break;
+                ++back;
             }
-            if (difference <= 4 * threshold) continue;
+            while (ahead < kEdgeSearch && at + ahead < span) {
+                endAhead = pair(ahead) - average;
+                if (std::fabs(endAhead) >= gradient) break;
+                ++ahead;
+            }
+            // The coverage of the pixel by the surface beyond the edge: a
+            // straight edge from one end of the run to the other crosses
+            // the pixel's column at this share of a pixel.
+            const bool backCloser = back < ahead;
+            const double closest = backCloser ? back : ahead;
+            const double endLuma = backCloser ? endBack : endAhead;
+            double blend = 0.5 - closest / (back + ahead);
+            if ((endLuma < 0) == (m < average)) blend = 0.0;
+            // A pixel unlike all its neighbours (a lone step, a thin line)
+            // takes part of their mean.
+            const double mean = (2.0 * (n + so + w + e) + nw + ne + sw + se) / 12.0;
+            const double lone = std::clamp(std::fabs(mean - m) / range, 0.0, 1.0);
+            const double smooth = (-2.0 * lone + 3.0) * lone * lone;
+            blend = std::max(blend, smooth * smooth * kSubpixelShare);
+            if (blend <= 0.0) continue;
+            const unsigned char* from = here + 3 * x;
+            const unsigned char* to = horizontal ? (toBefore ? above : below) + 3 * x
+                                                 : here + 3 * (x + step);
             for (int c = 0; c < 3; ++c)
-                out[k + c] = static_cast<unsigned char>((4 * here[k + c] + mean[c] + 4) / 8);
+                out[3 * x + c] = static_cast<unsigned char>(
+                    std::lround(from[c] + blend * (to[c] - from[c])));
         }
     }
-}
-
-int FigureTextSize(int height) {
-    return std::max(kSmallestText, static_cast<int>(std::lround(kTextShare * height)));
 }
 
 bool Overlaps(const Rect& a, const Rect& b) {
@@ -531,28 +625,41 @@ std::vector<int> PaintOrder(std::span<const double> values, double eye) {
     return order;
 }
 
+int TextSize(int height) {
+    const int share = static_cast<int>(std::lround(kTextShare * height));
+    const int readable = std::min(kReadableText, height / kTextRows);
+    return std::max({kSmallestText, share, readable});
+}
+
 std::optional<FigureLayout> LayoutFigure(const FigureData& data, const FigureStyle& style,
-                                         const kov::plot::Image& image) {
+                                         const kov::plot::Image& image, const Lettering& type) {
     if (!drawable(data)) return std::nullopt;
     const Box box = make_box(data, style);
     FigureLayout layout;
     layout.half = {box.x.half, box.y.half, box.z.half};
-    layout.textSize = FigureTextSize(image.height);
+    layout.textSize = TextSize(image.height);
     const int glyph = layout.textSize;
     const int margin = std::max(2, glyph / 2);
+    const int labelRoom = style.axes ? 5 * glyph : margin;
     int right = image.width - 1 - margin;
     if (style.colorbar) {
         const int barWidth = std::max(4, glyph);
-        const int labels = 10 * glyph;  // room for the bar's labels
+        // Room for the bar's ticks and its widest label in the lettering.
+        int widest = 0;
+        for (const std::string& label : NiceTicks(data.zLow, data.zHigh).labels)
+            widest = std::max(widest, type.Width(WithMinusSigns(label), glyph));
+        const int labels = glyph + widest;
         const int left = right - labels - barWidth;
         const int top = margin + 3 * glyph;
         const int bottom = image.height - 1 - margin - 2 * glyph;
-        if (left > image.width / 2 && bottom > top) {
+        // The bar only where the box keeps two fifths of the picture's width
+        // beside it.
+        const int boxWidth = (left - 2 * glyph - labelRoom / 2) - (margin + labelRoom);
+        if (5 * boxWidth >= 2 * image.width && bottom > top) {
             layout.colorbar = {left, top, left + barWidth - 1, bottom};
             right = left - 2 * glyph;
         }
     }
-    const int labelRoom = style.axes ? 5 * glyph : margin;
     const int top = margin + (style.title.empty() ? 0 : 2 * glyph) + (style.axes ? glyph : 0);
     const Rect area{margin + labelRoom, top, right - labelRoom / 2,
                     image.height - 1 - margin - labelRoom};

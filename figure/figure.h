@@ -74,17 +74,21 @@ struct FigureLayout {
     int textSize = 9;          // the type's size, pixels to the em
 };
 
-// The type's size for a picture of the height: about 2 % of it, at least 9
-// pixels to the em.
-int FigureTextSize(int height);
+// The type's size for a picture of that height, pixels to the em: 17 on
+// pictures 476 to 850 pixels high, 2 % of the height on higher ones, and on
+// lower ones a 28th of the height, at least 9.
+int TextSize(int height);
 
-// The layout for the image: type about 2 % of the picture's height (at
-// least 9 pixels to the em), the title on top, the colour bar on the right and the
-// box as large as fits between them with room for the labels. Nothing when
+// The layout for the image: type of TextSize, the title on top, the colour
+// bar on the right with room for its labels (left out where the box would
+// keep less than two fifths of the picture's width beside it) and the box as large as
+// fits between them with room for the labels, measured in the lettering
+// (by default the bitmap font's, the wider of the two). Nothing when
 // the data are not drawable (fewer than two grid values on an axis, a z range
 // that is not finite and increasing) or the picture cannot hold the box.
 std::optional<FigureLayout> LayoutFigure(const FigureData& data, const FigureStyle& style,
-                                         const kov::plot::Image& image);
+                                         const kov::plot::Image& image,
+                                         const Lettering& type = {});
 
 // What a drawing placed, for callers and tests that check it.
 struct FigureDrawn {
@@ -129,12 +133,19 @@ bool Overlaps(const kov::plot::Rect& a, const kov::plot::Rect& b);
 // The box with a quarter of the type's size (at least a pixel) free around it.
 kov::plot::Rect Widened(const kov::plot::Rect& box, int size);
 
-// Blends each pixel of the image's clip whose colour stands out from its four
-// neighbours (the sum of its channels' differences from their mean above
-// threshold) with them, half its own colour and half theirs: a cheap
-// anti-aliasing of silhouettes and lines that leaves smooth shading alone.
-// Pixels are read as they were before the pass.
+// Anti-aliases the staircases of silhouettes and lines in the image's clip
+// from their coverage: at each pixel whose luma differs from one of its four
+// neighbours' by more than threshold (0..255), the edge's direction is taken
+// from the 3 x 3 pixels around it and its run followed up to 16 pixels each
+// way; the pixel is blended with its neighbour across the edge by the share
+// of it a straight edge from one end of the run to the other would cover
+// (and a pixel unlike all its neighbours by part of their mean). Smooth
+// shading, within threshold, is left alone. Pixels are read as they were
+// before the pass.
 void SmoothEdges(kov::plot::Image& image, int threshold);
+
+// The contrast (luma, 0..255) above which the figures smooth an edge.
+inline constexpr int kEdgeContrast = 32;
 
 // The cells along one axis in the order to paint them: the one farthest from
 // eye first, so that a cell comes before every cell between it and the eye.

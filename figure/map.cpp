@@ -24,7 +24,6 @@ constexpr Color kFrameColor = 0x606060;
 constexpr Color kLineColor = 0x000000;
 constexpr Color kDarkText = 0x000000;
 constexpr Color kLightText = 0xFFFFFF;
-constexpr int kSmoothThreshold = 48;  // as the figure's: summed channel difference
 constexpr int kColorSteps = 1024;     // entries of the colour table
 // A value this share of the range outside it still counts as inside: the
 // interpolation of a value at an end may round past it.
@@ -173,7 +172,7 @@ struct Measures {
 
     Measures(const FigureData& data, const FigureStyle& style, const Lettering& type,
              const Image& image)
-        : size(FigureTextSize(image.height)), height(type.Height(size)),
+        : size(TextSize(image.height)), height(type.Height(size)),
           gap(std::max(2, static_cast<int>(std::lround(0.6 * size)))), tick(size / 2),
           margin(std::max(2, size / 2)), xt(typeset(NiceTicks(data.xs.front(), data.xs.back()))),
           yt(typeset(NiceTicks(data.ys.front(), data.ys.back()))),
@@ -326,7 +325,7 @@ void contours(Image& image, const Lettering& type, const FigureData& data,
             if (style.contourLabels) place_labels(line, text, type, size, plot, labels);
         }
     }
-    if (style.smooth) SmoothEdges(inPlot, kSmoothThreshold);
+    if (style.smooth) SmoothEdges(inPlot, kEdgeContrast);
     for (const LineLabel& label : labels) {
         heat.fill(inPlot, Widened(label.box, size));
         // Light type on the dark end of a map, dark type elsewhere.

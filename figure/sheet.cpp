@@ -12,7 +12,6 @@ using kov::plot::Color;
 using kov::plot::Pen;
 using kov::plot::Point;
 
-constexpr int kSmoothThreshold = 48;  // summed channel difference from the neighbours' mean
 constexpr int kMostCorners = 8;
 
 // The pixel of a position: the raster sheet's own positions are whole
@@ -69,6 +68,6 @@ void RasterSheet::Bar(const kov::plot::Rect& bar, Colormap map) {
     }
 }
 
-void RasterSheet::Soften() { SmoothEdges(image_, kSmoothThreshold); }
+void RasterSheet::Soften() { SmoothEdges(image_, kEdgeContrast); }
 
 }  // namespace kov::figure

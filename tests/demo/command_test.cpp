@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,14 +220,17 @@ const Refused kRefused[] = {
     // The figure's options.
     {{"--function", "x", "--colormap", "jet"}, "--colormap: 'jet' is not a colour map"},
     {{"--function", "x", "--colormap", "Viridis"}, "'Viridis' is not a colour map"},
-    {{"--colormap", "gray"}, "--colormap requires --function or --data"},
     {{"--function", "x", "--zrange", "1:0"}, "--zrange: '1:0' does not have MIN < MAX"},
     {{"--function", "x", "--zrange", "0:inf"}, "is not MIN:MAX in finite numbers"},
     {{"--function", "x", "--zrange", "0"}, "is not MIN:MAX in finite numbers"},
     {{"--function", "x", "--aspect", "round"}, "--aspect: round not in {auto,xy,equal}"},
-    {{"--title", "T"}, "--title requires --function or --data"},
-    {{"--no-axes"}, "--no-axes requires --function or --data"},
-    {{"--mesh"}, "--mesh requires --function or --data"},
+    {{"--title", "T"}, "--title requires --function, --data, --axes or --colormap"},
+    {{"--no-axes"}, "--no-axes requires --function, --data, --axes or --colormap"},
+    {{"--mesh"}, "--mesh requires --function, --data, --axes or --colormap"},
+    {{"--zrange", "0:1"}, "--zrange requires --function, --data, --axes or --colormap"},
+    {{"--axes", "--no-axes"}, "--axes excludes --no-axes"},
+    {{"--axes", "--x", "0:1"}, "--x requires --function or --data"},
+    {{"--axes", "--colormap", "jet"}, "--colormap: 'jet' is not a colour map"},
     {{"--view", "map"}, "--view requires --function or --data"},
     {{"--contours", "5"}, "--contours requires --function or --data"},
     {{"--contour-labels"}, "--contour-labels requires --function or --data"},
@@ -240,7 +244,6 @@ const Refused kRefused[] = {
     {{"--function", "x", "--view", "map", "--azimuth", "10"}, "--azimuth does not apply to --view map"},
     {{"--function", "x", "--view", "map", "--elevation", "90"},
      "--elevation does not apply to --view map"},
-    {{"--function", "x", "--view", "map", "--mesh"}, "--mesh does not apply to --view map"},
     {{"--missing", "-"}, "--missing requires --data"},
     {{"--columns", "a,b,c"}, "--columns requires --data"},
     {{"--data", "h.txt", "--columns", "a,b"}, "--columns: 'a,b' is not three columns X,Y,Z"},
@@ -388,6 +391,73 @@ TEST(ParseSurfplotOptions, MapAndContourOptionsSetTheStyleAndLevels) {
     EXPECT_EQ(scene.words.over.find("seen from straight above"), std::string::npos);
     const Parsed map = parse({"--function", "x*y", "--view", "map"});
     EXPECT_NE(DescribeScene(map.request).over.find("seen from straight above"), std::string::npos);
+}
+
+// --axes or --colormap alone draws the Mandelbrot surface as a figure: the
+// plane's axis titles by default, the axes box only with --axes; with a
+// function they only set its figure's style.
+TEST(ParseSurfplotOptions, AxesOrColormapMakeTheMandelbrotSurfaceAFigure) {
+    struct Case {
+        Args args;
+        bool figure, axes;
+        kov::figure::Colormap map;
+        const char* labels;
+    };
+    using kov::figure::Colormap;
+    const Case cases[] = {
+        {{}, false, true, Colormap::viridis, "x|y|z"},
+        {{"--axes"}, true, true, Colormap::viridis, "Re c|Im c|height"},
+        {{"--colormap", "gray"}, true, false, Colormap::gray, "Re c|Im c|height"},
+        {{"--colormap", "magma", "--axes", "--xlabel", "u", "--zlabel", "h"}, true, true,
+         Colormap::magma, "u|Im c|h"},
+        {{"--function", "x", "--axes"}, false, true, Colormap::viridis, "x|y|z"},
+        {{"--function", "x", "--colormap", "gray"}, false, true, Colormap::gray, "x|y|z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Parsed p = parse(c.args);
+        ASSERT_EQ(p.status, CLI_CONTINUE) << p.err;
+        const kov::figure::FigureStyle& f = p.request.figure;
+        EXPECT_EQ(p.request.mandelbrotFigure, c.figure);
+        EXPECT_EQ(f.axes, c.axes);
+        EXPECT_EQ(f.colormap, c.map);
+        EXPECT_EQ(f.xLabel + "|" + f.yLabel + "|" + f.zLabel, c.labels);
+        EXPECT_EQ(p.request.name, c.args.empty() || c.args[0] != "--function"
+                                      ? kName
+                                      : std::string(kFunctionPictureName));
+    }
+
+    // The scene: the Mandelbrot heights (0 to 1) over the plane, on a grid
+    // of about one cell per pixel of the box, never finer than the full one.
+    const struct {
+        const char* size;
+        std::size_t fewestColumns, mostColumns;
+    } sizes[] = {{"320x240", 40, 200}, {"1920x1080", 300, 732}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.size);
+        const Parsed p = parse({"--axes", "--size", size.size});
+        ASSERT_EQ(p.status, CLI_CONTINUE) << p.err;
+        SurfplotScene scene;
+        std::string why;
+        ASSERT_TRUE(BuildScene(p.request, scene, &why)) << why;
+        EXPECT_EQ(scene.kind, SurfaceKind::kMandelbrotFigure);
+        EXPECT_FALSE(SceneHasCaptions(scene));
+        EXPECT_EQ(scene.figure.title, kMandelbrotFigureTitle);
+        EXPECT_EQ(scene.surface.xs.front(), -2.5);
+        EXPECT_EQ(scene.surface.ys.front(), -1.8);
+        EXPECT_GE(scene.surface.xs.back(), 1.15);
+        EXPECT_GE(scene.surface.ys.back(), 1.8);
+        EXPECT_GE(scene.surface.xs.size(), size.fewestColumns);
+        EXPECT_LE(scene.surface.xs.size(), size.mostColumns);
+        const auto [low, high] =
+            std::minmax_element(scene.surface.z.begin(), scene.surface.z.end());
+        EXPECT_GE(*low, 0.0);
+        EXPECT_EQ(*high, 1.0);  // the set itself
+        EXPECT_GT(*low, 0.0);  // the grid's corners escape, but not at once
+        EXPECT_EQ(scene.figureZLow, 0.0);  // the height's whole range
+        EXPECT_EQ(scene.figureZHigh, 1.0);
+        EXPECT_EQ(scene.surface.leftOut, 0);
+    }
 }
 
 TEST(ParseSurfplotOptions, ThreadsDefaultToTheCoresAndTakeACount) {
@@ -761,6 +831,86 @@ TEST(SurfplotCommand, FitKeepsTheSurfaceOffTheEdges) {
         const int margin = std::max(2, static_cast<int>(0.02 * std::min(p.width, p.height) + 0.5));
         EXPECT_EQ(border_is_white(p, margin), c.fitted);
         EXPECT_GT(surface_pixels(p), p.width * p.height / 50);  // a surface, not a speck
+    }
+}
+
+// The Mandelbrot surface as a figure: each of --axes and --colormap changes
+// the picture, and the colour bar runs from the map's last colour at its top
+// to its first at its bottom, beside the box where the layout puts it.
+TEST(SurfplotCommand, MandelbrotFigureHasItsColourBar) {
+    const fs::path folder = fresh_folder();
+    const auto draw = [&](Args args) {
+        args.insert(args.end(), {"--size", "320x240", "--quiet", "--no-report", "-o", "m.bmp"});
+        EXPECT_EQ(run_surfplot(folder, args).status, 0);
+        return read_bmp(folder / "m.bmp");
+    };
+    const Picture plain = draw({});
+    ASSERT_TRUE(plain.ok) << plain.fault;
+    struct Case {
+        Args args;
+        kov::figure::Colormap map;
+    };
+    const Case cases[] = {
+        {{"--axes"}, kov::figure::Colormap::viridis},
+        {{"--colormap", "magma"}, kov::figure::Colormap::magma},
+        {{"--axes", "--colormap", "gray", "--azimuth", "200"}, kov::figure::Colormap::gray},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Picture p = draw(c.args);
+        ASSERT_TRUE(p.ok) << p.fault;
+        EXPECT_FALSE(p.rgb == plain.rgb);
+        Args args = c.args;
+        args.insert(args.end(), {"--size", "320x240"});
+        const Parsed parsed = parse(args);
+        SurfplotScene scene;
+        std::string why;
+        ASSERT_TRUE(BuildScene(parsed.request, scene, &why)) << why;
+        kov::plot::Image image;
+        image.width = 320;
+        image.height = 240;
+        image.clip = {0, 0, 319, 239};
+        const std::optional<kov::figure::FigureLayout> layout =
+            kov::figure::LayoutFigure(SceneFigureData(scene), scene.figure, image,
+                                      kov::figure::Lettering{scene.face.get(), nullptr});
+        ASSERT_TRUE(layout);
+        const kov::plot::Rect bar = layout->colorbar;
+        ASSERT_GT(bar.bottom - bar.top, 50);
+        const int x = (bar.left + bar.right) / 2;
+        const int rows = bar.bottom - bar.top;
+        for (int y = bar.top + 1; y < bar.bottom; ++y) {
+            const double t = static_cast<double>(bar.bottom - y) / rows;
+            ASSERT_EQ(p.at(x, y), kov::figure::MapColor(c.map, t)) << "row " << y;
+        }
+    }
+}
+
+// A picture too narrow for the colour bar beside the box is drawn without
+// it, and standard error says so once; asked for no bar, or with room for
+// it, nothing is said.
+TEST(SurfplotCommand, NarrowFigureLeavesOutTheColourBarWithANotice) {
+    constexpr const char* kNotice =
+        "surfplot: the picture is too narrow for the colour bar beside the box; the figure is "
+        "drawn without it.\n";
+    const struct {
+        Args args;
+        const char* err;
+    } cases[] = {
+        {{"--function", "x*y", "--size", "160x120"}, kNotice},
+        {{"--axes", "--size", "160x120"}, kNotice},
+        {{"--function", "x*y", "--size", "160x120", "--no-colorbar"}, ""},
+        {{"--function", "x*y", "--size", "320x240"}, ""},
+        {{"--colormap", "gray", "--size", "320x240"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const fs::path folder = fresh_folder();
+        Args args = c.args;
+        args.insert(args.end(), {"--quiet", "--no-report", "-o", "n.png"});
+        const ProgramRun run = run_surfplot(folder, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(read_png(folder / "n.png").ok);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "figure/contour.h"
@@ -268,10 +270,18 @@ TEST(DrawFigure, ColourBarRunsThroughTheMap) {
         EXPECT_GE(p.at(x, y - 1) & 0xFF, p.at(x, y) & 0xFF) << y;
 }
 
+// Luma 0..255 as the smoothing weighs the channels.
+int luma_of(Color c) {
+    return (77 * static_cast<int>((c >> 16) & 0xFF) + 150 * static_cast<int>((c >> 8) & 0xFF) +
+            29 * static_cast<int>(c & 0xFF) + 128) >>
+           8;
+}
+
 // Smoothed, the silhouette's pixels blend the surface with the background:
 // beside white there are colours found neither in the unsmoothed picture nor
 // white, each between its unsmoothed colour and white channel by channel;
-// away from edges the picture is unchanged.
+// a pixel whose luma differs from its four neighbours' by no more than the
+// threshold (smooth shading) is unchanged.
 TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
     const Grid g = grid(61, -5, 5, -5, 5, wave);
     Picture sharp(480, 360), smooth(480, 360);
@@ -279,19 +289,24 @@ TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
     FigureStyle style = bare();
     style.smooth = true;
     draw(smooth, g, style);
-    int blended = 0, changed = 0, inside = 0;
+    int blended = 0, flatChanged = 0, flat = 0;
     for (int y = 1; y < 359; ++y) {
         for (int x = 1; x < 479; ++x) {
             const Color a = sharp.at(x, y), b = smooth.at(x, y);
+            const int m = luma_of(a);
+            int high = m, low = m;
+            for (const Color n : {sharp.at(x - 1, y), sharp.at(x + 1, y), sharp.at(x, y - 1),
+                                  sharp.at(x, y + 1)}) {
+                high = std::max(high, luma_of(n));
+                low = std::min(low, luma_of(n));
+            }
+            if (high - low <= 32) {
+                ++flat;
+                flatChanged += a != b;
+            }
             const bool besideWhite = sharp.at(x - 1, y) == kWhite || sharp.at(x + 1, y) == kWhite ||
                                      sharp.at(x, y - 1) == kWhite || sharp.at(x, y + 1) == kWhite;
-            if (a == b) continue;
-            ++changed;
-            if (!besideWhite && a != kWhite) {
-                ++inside;
-                continue;
-            }
-            if (a == kWhite) continue;
+            if (a == b || a == kWhite || !besideWhite) continue;
             bool between = true;
             for (int shift : {16, 8, 0}) {
                 const int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -301,13 +316,56 @@ TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
         }
     }
     EXPECT_GT(blended, 300);  // the silhouette is several hundred pixels long
-    // Within the surface only its sharpest folds are touched.
-    EXPECT_LT(inside, changed / 4);
+    EXPECT_GT(flat, 100000);
+    EXPECT_EQ(flatChanged, 0);
     // Smoothing a flat picture changes nothing.
-    Picture flat(64, 48);
-    kov::figure::SmoothEdges(flat.image, 0);
+    Picture white(64, 48);
+    kov::figure::SmoothEdges(white.image, 0);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(flat.at(x, y), kWhite);
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(white.at(x, y), kWhite);
+}
+
+// A straight edge drawn without anti-aliasing is a staircase; smoothed, each
+// column's ink comes close to the area the half-plane covers in it, as a
+// coverage-based edge would: for shallow and steep slopes alike the columns'
+// (rows') error falls to under half of the staircase's.
+TEST(SmoothEdges, StaircasesTakeTheCoverageOfTheEdge) {
+    for (const double slope : {0.1, 0.27, 0.45, 3.0}) {
+        SCOPED_TRACE(slope);
+        const bool steep = slope > 1.0;
+        Picture p(120, 120);
+        // Black below the line y = 30.3 + slope (x - 0) in pixel centres,
+        // mirrored for steep slopes so that the edge runs along columns.
+        const auto inside = [&](double u, double v) { return v > 30.3 + (steep ? 1 / slope : slope) * u; };
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool ink = steep ? inside(y + 0.5, x + 0.5) : inside(x + 0.5, y + 0.5);
+                if (ink) kov::plot::plot_pixel(p.image, kov::plot::Pen{0x000000, {}}, x, y);
+            }
+        const auto error = [&](const Picture& q) {
+            double sum = 0;
+            int count = 0;
+            const double s = steep ? 1 / slope : slope;
+            for (int u = 10; u < 110; ++u) {
+                if (30.3 + s * (u + 1) > 110) break;
+                double ink = 0;
+                for (int v = 0; v < 120; ++v) {
+                    const Color c = steep ? q.at(v, u) : q.at(u, v);
+                    ink += (255 - luma_of(c)) / 255.0;
+                }
+                // The exact area below the line within the column u .. u + 1.
+                const double exact = 120 - (30.3 + s * (u + 0.5));
+                sum += std::fabs(ink - exact);
+                ++count;
+            }
+            return sum / count;
+        };
+        const double staircase = error(p);
+        kov::figure::SmoothEdges(p.image, 32);
+        const double smoothed = error(p);
+        EXPECT_GT(staircase, 0.1);
+        EXPECT_LT(smoothed, staircase / 2) << "staircase error " << staircase;
+    }
 }
 
 // --mesh draws dark grid lines over the surface, at most 50 along each axis
@@ -391,3 +449,118 @@ TEST(DrawFigure, ContourLinesLieOnTheFloorUnderTheSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DejaVu Sans face the figures letter in by default.
+kov::figure::Typeface* outline_face() {
+    static const std::unique_ptr<kov::figure::Typeface> face =
+        kov::figure::Typeface::Open(kov::figure::Typeface::Find("DejaVu Sans"));
+    return face.get();
+}
+
+// Rows of the ink of text drawn at size: from its highest inked row to its lowest.
+int ink_rows(const std::string& text, int size) {
+    Picture p(8 * size, 3 * size);
+    outline_face()->Draw(p.image, text, size, size, size / 2, 0x000000);
+    int top = p.height, bottom = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) != kWhite) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top + 1;
+}
+
+// Every label inside the picture, none overlapping another.
+void expect_labels_apart_and_inside(const kov::figure::FigureDrawn& drawn, int width,
+                                    int height) {
+    for (std::size_t a = 0; a < drawn.labels.size(); ++a) {
+        const auto& r = drawn.labels[a];
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right < width && r.bottom < height)
+            << "label " << a << " at " << r.left << "," << r.top << " .. " << r.right << ","
+            << r.bottom;
+        for (std::size_t b = a + 1; b < drawn.labels.size(); ++b) {
+            const auto& s = drawn.labels[b];
+            EXPECT_FALSE(r.left <= s.right && s.left <= r.right && r.top <= s.bottom &&
+                         s.top <= r.bottom)
+                << a << " and " << b;
+        }
+    }
+}
+
+}  // namespace
+
+// The type's size: a 28th of the height on low pictures (at least 9 pixels
+// to the em), 17 from 476 rows, 2 % of the height from 850.
+TEST(TextSize, ReadableAtEverySize) {
+    const int cases[][2] = {{120, 9},  {240, 9},  {300, 10}, {360, 12}, {475, 16},
+                            {476, 17}, {480, 17}, {850, 17}, {1080, 22}, {4800, 96}};
+    for (const auto& c : cases) EXPECT_EQ(kov::figure::TextSize(c[0]), c[1]) << c[0];
+}
+
+// At 640 x 480 and 1920 x 1080 the figure's type is no smaller than gnuplot's
+// pngcairo default (DejaVu Sans digits 12 pixels high) or matplotlib's (10):
+// every label's box at least the line of a 17-pixel type, its digits at
+// least 12 rows of ink; the labels inside the picture and apart.
+TEST(DrawFigure, TypeAsLargeAsCommonPlottingPrograms) {
+    ASSERT_NE(outline_face(), nullptr) << "tools/install-deps.sh installs fonts-dejavu-core";
+    const Grid g = grid(41, -5, 5, -5, 5, wave);
+    const int sizes[][2] = {{640, 480}, {1920, 1080}};
+    const int lineOf17 = outline_face()->Height(17);
+    EXPECT_GE(lineOf17, 19);
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        Picture p(size[0], size[1]);
+        FigureStyle style;
+        style.title = "z = sin(x)*cos(y)";
+        const kov::figure::Lettering type{outline_face(), nullptr};
+        const auto layout = kov::figure::LayoutFigure(g.data(), style, p.image, type);
+        ASSERT_TRUE(layout);
+        EXPECT_GE(layout->textSize, 17);
+        EXPECT_GE(ink_rows("0123456789", layout->textSize), 12);
+        const auto drawn = kov::figure::DrawFigure(p.image, type, g.data(), style, *layout);
+        EXPECT_GE(drawn.labels.size(), 12u);  // ticks on three axes, the bar's, titles
+        for (const auto& r : drawn.labels) EXPECT_GE(r.bottom - r.top + 1, lineOf17);
+        expect_labels_apart_and_inside(drawn, size[0], size[1]);
+    }
+}
+
+// Small pictures: at 320 x 240 the colour bar and its labels fit inside the
+// picture beside the box; where the box would keep less than 2/5 of the width
+// beside a bar (160 x 120, a narrow 200 x 300) the bar is left out.
+TEST(LayoutFigure, ColourBarFitsOrIsLeftOut) {
+    ASSERT_NE(outline_face(), nullptr);
+    const Grid grids[] = {grid(21, -5, 5, -5, 5, wave),
+                          grid(21, 0, 1, 0, 1, [](double x, double) { return -12345.5 * x; })};
+    const struct {
+        int width, height;
+        bool bar;
+    } cases[] = {{320, 240, true}, {400, 300, true}, {160, 120, false}, {200, 300, false}};
+    for (const Grid& g : grids) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+            Picture p(c.width, c.height);
+            FigureStyle style;
+            style.title = "z";
+            const kov::figure::Lettering type{outline_face(), nullptr};
+            const auto layout = kov::figure::LayoutFigure(g.data(), style, p.image, type);
+            ASSERT_TRUE(layout);
+            const kov::plot::Rect bar = layout->colorbar;
+            EXPECT_EQ(bar.right >= bar.left, c.bar);
+            const auto drawn = kov::figure::DrawFigure(p.image, type, g.data(), style, *layout);
+            expect_labels_apart_and_inside(drawn, c.width, c.height);
+            if (!c.bar) continue;
+            // Its labels right of it, the last of them within the margin.
+            int barLabels = 0, rightmost = 0;
+            for (const auto& r : drawn.labels) {
+                if (r.left <= bar.right) continue;
+                ++barLabels;
+                rightmost = std::max(rightmost, r.right);
+            }
+            EXPECT_GE(barLabels, 3);
+            EXPECT_LT(rightmost, c.width - 2);
+        }
+    }
+}

@@ -245,7 +245,7 @@ TEST(RasterFigure, PixelsKeepTheirChecksum) {
     kov::figure::DrawFigure(p.image, font, g.data(), style, *layout);
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
     for (unsigned char byte : p.pixels) hash = (hash ^ byte) * 1099511628211ull;
-    EXPECT_EQ(hash, 14925103684624019756ull);
+    EXPECT_EQ(hash, 7224698376140159476ull);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "demo/bands.h"
 #include "demo/frame.h"
+#include "demo/reduce.h"
 #include "figure/ticks.h"
 #include "plot/raster.h"
 
@@ -71,6 +72,16 @@ kov::plot::Vector3 higher(const kov::plot::Vector3& a, const kov::plot::Vector3&
 // The data file as the words name it.
 std::string data_name(const SurfplotRequest& request) {
     return request.dataFile == "-" ? std::string("standard input") : request.dataFile;
+}
+
+// The data file as the figure's title names it: its name without the folders
+// that lead to it.
+std::string data_title(const SurfplotRequest& request) {
+    const std::string name = data_name(request);
+    if (request.dataFile == "-") return name;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == name.size()) return name;
+    return name.substr(slash + 1);
 }
 
 bool figure_surface(SurfaceKind kind) { return kind != SurfaceKind::kMandelbrot; }
@@ -181,7 +192,7 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.figure = request.figure;
     if (scene.figure.title.empty()) {
         scene.figure.title =
-            scene.kind == SurfaceKind::kData ? data_name(request) : "z = " + request.function;
+            scene.kind == SurfaceKind::kData ? data_title(request) : "z = " + request.function;
     }
     const std::string fontFile = request.fontFile.empty()
                                      ? kov::figure::Typeface::Find(kFigureFamily)
@@ -204,6 +215,12 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
         scene.figureZLow = range.low;
         scene.figureZHigh = range.high;
     }
+    // A grid finer than the picture is drawn on the points it can show.
+    kov::plot::Image picture;
+    picture.width = request.width;
+    picture.height = request.height;
+    ReduceToShown(&surface, PointsShown(SceneFigureData(scene), scene.figure, picture),
+                  request.threads > 0 ? request.threads : DefaultThreads());
     return true;
 }
 

@@ -186,6 +186,16 @@ TEST(ReduceToShown, AFineGridIsDrawnOnThePointsThePictureShows) {
     EXPECT_EQ(finite_range(s.z), std::make_pair(-25.0, 25.0));
     EXPECT_EQ(s.cells, 1199 * 899);
     EXPECT_EQ(s.finite, 1200 * 900);
+    // The same scene on one thread and on three.
+    for (int threads : {1, 3}) {
+        SurfplotRequest on = request;
+        on.threads = threads;
+        SurfplotScene other;
+        ASSERT_TRUE(BuildScene(on, other, &why)) << why;
+        EXPECT_EQ(other.surface.xs, s.xs);
+        EXPECT_EQ(other.surface.ys, s.ys);
+        EXPECT_TRUE(same_bits(other.surface.z, s.z)) << threads;
+    }
     // The same request on a large picture keeps the whole grid.
     request.width = 6000;
     request.height = 4800;

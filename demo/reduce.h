@@ -52,5 +52,5 @@ ShownPoints PointsShown(const kov::figure::FigureData& data, const kov::figure::
 // along each axis (an axis with no more points than that keeps them all).
 // The counts of the full grid (cells, cells left out, finite points), its z
 // range and its drawing exponents stay as they are: they speak of the values
-// given. Returns whether the grid was reduced.
+// given. Returns true when it reduces the grid.
 bool ReduceToShown(FunctionSurface* surface, ShownPoints shown, int threads);

@@ -43,11 +43,36 @@ double block_value(const Block& b, double own) {
     return std::isfinite(own) ? own : std::clamp(mean, b.low, b.high);
 }
 
-// Kept columns first .. last - 1 of the reduced heights.
+// Where the first greatest and the first least finite value lie in the
+// grid's order, of the points looked at.
+struct Extremes {
+    std::size_t highAt = 0;
+    std::size_t lowAt = 0;
+    double high = -HUGE_VAL;
+    double low = HUGE_VAL;
+    bool any = false;
+};
+
+// Takes the extremes of a later stretch of the grid: a tie keeps the earlier.
+void merge(Extremes& into, const Extremes& later) {
+    if (!later.any) return;
+    if (!into.any || later.high > into.high) {
+        into.high = later.high;
+        into.highAt = later.highAt;
+    }
+    if (!into.any || later.low < into.low) {
+        into.low = later.low;
+        into.lowAt = later.lowAt;
+    }
+    into.any = true;
+}
+
+// Kept columns first .. last - 1 of the reduced heights, and the extremes of
+// the full columns their blocks hold.
 void reduce_columns(const std::vector<double>& z, int ys, const std::vector<int>& keepX,
                     const std::vector<int>& keepY, const std::vector<int>& xStarts,
                     const std::vector<int>& yStarts, std::size_t first, std::size_t last,
-                    double* out) {
+                    double* out, Extremes* extremes) {
     const std::size_t keptY = yStarts.size() - 1;
     std::vector<Block> blocks(keptY);
     // The kept row of each full row.
@@ -55,10 +80,12 @@ void reduce_columns(const std::vector<double>& z, int ys, const std::vector<int>
     for (std::size_t b = 0; b < keptY; ++b) {
         for (int j = yStarts[b]; j < yStarts[b + 1]; ++j) rowBlock[j] = static_cast<std::uint32_t>(b);
     }
+    Extremes seen;
     for (std::size_t c = first; c < last; ++c) {
         std::fill(blocks.begin(), blocks.end(), Block{});
         for (int i = xStarts[c]; i < xStarts[c + 1]; ++i) {
-            const double* column = z.data() + static_cast<std::size_t>(i) * ys;
+            const std::size_t offset = static_cast<std::size_t>(i) * ys;
+            const double* column = z.data() + offset;
             for (int j = 0; j < ys; ++j) {
                 const double v = column[j];
                 if (!std::isfinite(v)) continue;
@@ -67,6 +94,14 @@ void reduce_columns(const std::vector<double>& z, int ys, const std::vector<int>
                 b.low = std::min(b.low, v);
                 b.high = std::max(b.high, v);
                 ++b.count;
+                if (v > seen.high) {
+                    seen.high = v;
+                    seen.highAt = offset + j;
+                }
+                if (v < seen.low) {
+                    seen.low = v;
+                    seen.lowAt = offset + j;
+                }
             }
         }
         const double* kept = z.data() + static_cast<std::size_t>(keepX[c]) * ys;
@@ -74,6 +109,8 @@ void reduce_columns(const std::vector<double>& z, int ys, const std::vector<int>
             out[c * keptY + b] = block_value(blocks[b], kept[keepY[b]]);
         }
     }
+    seen.any = seen.high >= seen.low;
+    *extremes = seen;
 }
 
 // The kept index whose block holds the full-grid index.
@@ -104,32 +141,30 @@ std::vector<double> ReduceHeights(const std::vector<double>& z, int xs, int ys,
     // Each thread a run of whole kept columns: a value depends on its block alone.
     const std::size_t parts =
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, keepX.size());
+    std::vector<Extremes> extremes(parts);
     std::vector<std::thread> workers;
     for (std::size_t p = 1; p < parts; ++p) {
         workers.emplace_back(reduce_columns, std::cref(z), ys, std::cref(keepX), std::cref(keepY),
-                             std::cref(xStarts),
-                             std::cref(yStarts), keepX.size() * p / parts,
-                             keepX.size() * (p + 1) / parts, out.data());
+                             std::cref(xStarts), std::cref(yStarts), keepX.size() * p / parts,
+                             keepX.size() * (p + 1) / parts, out.data(), &extremes[p]);
     }
-    reduce_columns(z, ys, keepX, keepY, xStarts, yStarts, 0, keepX.size() / parts, out.data());
+    reduce_columns(z, ys, keepX, keepY, xStarts, yStarts, 0, keepX.size() / parts, out.data(),
+                   &extremes[0]);
     for (std::thread& worker : workers) worker.join();
 
     // The whole range survives: the first greatest and the first least
-    // finite value in the grid's order pin their blocks.
-    std::optional<std::size_t> highAt, lowAt;
-    for (std::size_t k = 0; k < z.size(); ++k) {
-        if (!std::isfinite(z[k])) continue;
-        if (!highAt || z[k] > z[*highAt]) highAt = k;
-        if (!lowAt || z[k] < z[*lowAt]) lowAt = k;
-    }
-    if (!highAt) return out;
+    // finite value in the grid's order pin their blocks. The parts hold
+    // stretches of whole columns in the grid's order.
+    Extremes whole;
+    for (const Extremes& part : extremes) merge(whole, part);
+    if (!whole.any) return out;
     const auto reduced_at = [&](std::size_t k) {
         const int i = static_cast<int>(k / static_cast<std::size_t>(ys));
         const int j = static_cast<int>(k % static_cast<std::size_t>(ys));
         return block_of(xStarts, i) * keepY.size() + block_of(yStarts, j);
     };
-    out[reduced_at(*lowAt)] = z[*lowAt];
-    out[reduced_at(*highAt)] = z[*highAt];
+    out[reduced_at(whole.lowAt)] = whole.low;
+    out[reduced_at(whole.highAt)] = whole.high;
     return out;
 }
 

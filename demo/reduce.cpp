@@ -11,9 +11,10 @@
 
 namespace {
 
-// A block's finite values summed up.
+// A block's finite values summed up; the sum in long double, which holds
+// sums of doubles near the largest one (see function_surface.cpp).
 struct Block {
-    double sum = 0.0;
+    long double sum = 0.0L;
     double low = HUGE_VAL;
     double high = -HUGE_VAL;
     std::int64_t count = 0;
@@ -33,7 +34,7 @@ std::vector<int> block_starts(const std::vector<int>& keep, int points) {
 // The value of a kept point whose own height is own and whose block sums up to b.
 double block_value(const Block& b, double own) {
     if (b.count == 0) return std::numeric_limits<double>::quiet_NaN();
-    const double mean = b.sum / static_cast<double>(b.count);
+    const double mean = static_cast<double>(b.sum / static_cast<long double>(b.count));
     const double up = b.high - mean;
     const double down = mean - b.low;
     if (up > kLoneExtremeShare * down) return b.high;

@@ -148,6 +148,26 @@ TEST(ReduceHeights, BlocksKeepTheirFiniteValuesAndLoseOnlyWhenAllAreMissing) {
     EXPECT_EQ(r[2 * 3 + 2], 66.0);     // and its greatest
 }
 
+// Values near the ends of the double range, whose sums leave it: every
+// block's value is finite, and smooth ground near the largest double keeps
+// its kept points' own heights.
+TEST(ReduceHeights, HeightsNearTheLargestDoubleStayFinite) {
+    constexpr double big = std::numeric_limits<double>::max();
+    const std::vector<double> z = grid(9, [&](int i, int j) {
+        return (i + j) % 3 == 0 ? big : (i + j) % 3 == 1 ? -big : big / 3;
+    });
+    const std::vector<int> keep = KeptPoints(9, 3);
+    for (double v : ReduceHeights(z, 9, 9, keep, keep, 1)) {
+        EXPECT_TRUE(std::isfinite(v)) << v;
+        EXPECT_LE(std::fabs(v), big);
+    }
+    const auto ramp = [&](int i, int j) { return big * (0.5 + 0.05 * i + 0.01 * j); };
+    const std::vector<double> r = ReduceHeights(grid(9, ramp), 9, 9, keep, keep, 1);
+    for (std::size_t a = 0; a < 3; ++a) {
+        for (std::size_t b = 0; b < 3; ++b) EXPECT_EQ(r[a * 3 + b], ramp(keep[a], keep[b]));
+    }
+}
+
 TEST(ReduceHeights, TheSameForAnyNumberOfThreads) {
     constexpr int n = 1500;
     std::vector<double> z = grid(n, smooth);

@@ -245,7 +245,9 @@ SurfaceGaps SettleSurface(FunctionSurface* surface) {
     surface->finite = finite;
     surface->cells = static_cast<std::int64_t>(surface->xs.size() - 1) * (rows - 1);
     std::int64_t leftOut = 0;
-    for (std::size_t i = 0; i + 1 < surface->xs.size(); ++i) {
+    // With every point finite no cell is left out: the cells need no look.
+    const bool allFinite = finite == static_cast<std::int64_t>(surface->z.size());
+    for (std::size_t i = 0; i + 1 < surface->xs.size() && !allFinite; ++i) {
         const double* left = surface->z.data() + i * rows;
         const double* right = left + rows;
         for (std::size_t j = 0; j + 1 < rows; ++j) {

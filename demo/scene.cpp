@@ -12,6 +12,7 @@
 #include "demo/frame.h"
 #include "figure/svg.h"
 #include "figure/map.h"
+#include "demo/reduce.h"
 #include "figure/ticks.h"
 #include "plot/raster.h"
 
@@ -73,6 +74,16 @@ kov::plot::Vector3 higher(const kov::plot::Vector3& a, const kov::plot::Vector3&
 // The data file as the words name it.
 std::string data_name(const SurfplotRequest& request) {
     return request.dataFile == "-" ? std::string("standard input") : request.dataFile;
+}
+
+// The data file as the figure's title names it: its name without the folders
+// that lead to it.
+std::string data_title(const SurfplotRequest& request) {
+    const std::string name = data_name(request);
+    if (request.dataFile == "-") return name;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == name.size()) return name;
+    return name.substr(slash + 1);
 }
 
 bool figure_surface(SurfaceKind kind) { return kind != SurfaceKind::kMandelbrot; }
@@ -242,7 +253,7 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     scene.shownHigh = scene.box.high;
     scene.fit = scene.words.fitted;
     if (scene.figure.title.empty()) {
-        scene.figure.title = scene.kind == SurfaceKind::kData       ? data_name(request)
+        scene.figure.title = scene.kind == SurfaceKind::kData       ? data_title(request)
                              : scene.kind == SurfaceKind::kFunction ? "z = " + request.function
                                                                     : kMandelbrotFigureTitle;
     }
@@ -268,6 +279,13 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
     }
     scene.figure.contours =
         kov::figure::RequestedLevels(request.contours, scene.figureZLow, scene.figureZHigh);
+    // A grid finer than the picture is drawn on the points the box can show;
+    // a map colours every pixel from the whole grid.
+    if (!scene.figure.map)
+        ReduceToShown(&surface,
+                      PointsShown(SceneFigureData(scene), scene.figure,
+                                  sized_image(request.width, request.height)),
+                      request.threads > 0 ? request.threads : DefaultThreads());
     return true;
 }
 

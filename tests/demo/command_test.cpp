@@ -1791,6 +1791,34 @@ TEST(SurfplotData, MissingValuesAreCountedAndBadFilesWriteNothing) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// The data figure's default title is the file's name without its folders,
+// and "standard input" for -: the pictures equal those titled so by --title.
+TEST(SurfplotData, DefaultTitleIsTheFilesName) {
+    const std::string heights = "1 2 3 4\n2 4 1 0\n";
+    const fs::path folder = fresh_folder(".title");
+    fs::create_directories(folder / "runs" / "today");
+    std::ofstream(folder / "runs" / "today" / "h.txt") << heights;
+    const Args size = {"--size", "320x240", "--quiet", "--no-report"};
+    Args nested = {"--data", "runs/today/h.txt", "-o", "nested.png"};
+    Args titled = {"--data", "runs/today/h.txt", "--title", "h.txt", "-o", "titled.png"};
+    Args input = {"--data", "runs/today/h.txt", "--title", "standard input", "-o", "input.png"};
+    for (Args* args : {&nested, &titled, &input}) {
+        args->insert(args->end(), size.begin(), size.end());
+        const ProgramRun run = run_surfplot(folder, *args);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::string command = "cd '" + folder.string() + "' && '" KOV_SURFPLOT
+                                "' --data - --size 320x240 --quiet --no-report "
+                                "-o dash.png < runs/today/h.txt 2>err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(folder / "err.txt");
+    const Picture fromNested = read_png(folder / "nested.png");
+    const Picture fromDash = read_png(folder / "dash.png");
+    ASSERT_TRUE(fromNested.ok && fromDash.ok);
+    EXPECT_TRUE(all_pixels(fromNested) == all_pixels(read_png(folder / "titled.png")));
+    EXPECT_TRUE(all_pixels(fromDash) == all_pixels(read_png(folder / "input.png")));
+    EXPECT_FALSE(all_pixels(fromNested) == all_pixels(fromDash));
+}
+
 // --data - reads the heights from standard input.
 TEST(SurfplotData, DashReadsStandardInput) {
     const DataRun fromFile = draw_data("file", "h.txt", "1 2 3 4\n2 4 1 0\n", {"--title", "T"});

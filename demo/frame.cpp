@@ -15,7 +15,9 @@ constexpr double kGridRight = 1.15;
 constexpr double kGridBottom = -1.8;  // y, the imaginary axis
 constexpr double kGridTop = 1.8;
 constexpr int kMostGridStride = 64;  // a grid of at least 12 x 12 cells
-constexpr std::size_t kChunkColumns = 16;  // columns of cells drawn per chunk
+// A cell's set-up (passing over it in every band, its two triangles' edges
+// and outlines) costs about as much as filling this many of its rows.
+constexpr double kCellSetUpRows = 40.0;
 
 }  // namespace
 
@@ -182,27 +184,63 @@ void DrawProjectedGrid(kov::plot::Image& image, const ProjectedGrid& grid) {
     }
 }
 
-void DrawMandelbrotFrame(kov::plot::Image& image, const kov::plot::View& view, int threads) {
-    // The grid a few columns of cells at a time, in drawing order: the
-    // frame's arrays stay small (a chunk's heights, points and plans), well
-    // below what the picture's file needs on its way out. A chunk's last
-    // column of points is the next chunk's first.
-    const int stride = MandelbrotGridStride(image, view);
-    const std::vector<double> xs = every(GridValues(kGridLeft, kGridRight), stride);
-    const std::vector<double> ys = every(GridValues(kGridBottom, kGridTop), stride);
-    const std::size_t columns = xs.size() - 1;
-    for (std::size_t first = 0; first < columns; first += kChunkColumns) {
-        const std::size_t end = std::min(columns, first + kChunkColumns);  // cells first .. end - 1
-        const MandelbrotGrid chunk =
-            grid_heights(std::vector<double>(xs.begin() + static_cast<std::ptrdiff_t>(first),
-                                             xs.begin() + static_cast<std::ptrdiff_t>(end) + 1),
-                         ys, threads);
-        const ProjectedGrid projected = ProjectMandelbrotGrid(chunk, image, view, threads);
-        DrawInBands(image, threads, [&projected](kov::plot::Image& band) {
-            DrawProjectedGrid(band, projected);
-            return 0;
-        });
+std::vector<double> ProjectedGridRowWork(const kov::plot::Image& image, const ProjectedGrid& grid) {
+    const int top = image.clip.top;
+    const int bottom = image.clip.bottom;
+    if (top > bottom) return {};
+    const std::size_t rows = static_cast<std::size_t>(bottom - top) + 1;
+    // A cell costs its set-up once and each of its rows once more: the
+    // set-up at its first row, the rows as steps of a running sum.
+    std::vector<double> setUp(rows, 0.0);
+    std::vector<double> steps(rows + 1, 0.0);
+    const std::size_t points = static_cast<std::size_t>(grid.rows) + 1;
+    const std::size_t cellRows = static_cast<std::size_t>(grid.rows);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(grid.columns); ++i) {
+        const kov::plot::Point* left = grid.points.data() + i * points;
+        const kov::plot::Point* right = left + points;
+        const kov::plot::PlannedTriangles* cell = grid.cells.data() + i * cellRows;
+        for (std::size_t j = 0; j < cellRows; ++j) {
+            if (cell[j].drawn == 0) continue;
+            const int high = std::max(std::min(std::min(left[j].y, right[j].y),
+                                               std::min(left[j + 1].y, right[j + 1].y)),
+                                      top);
+            const int low = std::min(std::max(std::max(left[j].y, right[j].y),
+                                              std::max(left[j + 1].y, right[j + 1].y)),
+                                     bottom);
+            if (high > low) continue;
+            setUp[static_cast<std::size_t>(high - top)] += kCellSetUpRows;
+            steps[static_cast<std::size_t>(high - top)] += 1.0;
+            steps[static_cast<std::size_t>(low - top) + 1] -= 1.0;
+        }
     }
+    std::vector<double> work(rows);
+    double running = 0.0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        running += steps[r];
+        work[r] = setUp[r] + running;
+    }
+    return work;
+}
+
+void DrawMandelbrotFrame(kov::plot::Image& image, const kov::plot::View& view, int threads) {
+    // The whole grid's heights, projected points and plans first, then the
+    // cells in bands whose rows share the drawing's work evenly: the threads
+    // meet once per frame, not once per part of the grid.
+    const int stride = MandelbrotGridStride(image, view);
+    const MandelbrotGrid grid = MandelbrotGridHeights(threads, stride);
+    const ProjectedGrid projected = ProjectMandelbrotGrid(grid, image, view, threads);
+    const int count = std::max(1, threads);
+    std::vector<int> tops;
+    if (count == 1 || image.clip.top > image.clip.bottom) {
+        tops.push_back(image.clip.top);
+    } else {
+        tops = BalancedBandTops(ProjectedGridRowWork(image, projected), image.clip.top,
+                                image.clip.bottom, count);
+    }
+    DrawInBandsFrom(image, tops, [&projected](kov::plot::Image& band) {
+        DrawProjectedGrid(band, projected);
+        return 0;
+    });
 }
 
 SurfaceBounds MandelbrotSurfaceBounds() {

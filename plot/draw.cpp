@@ -209,26 +209,25 @@ struct DirectSpans {
     unsigned char* rows = nullptr;  // the pixels from the first row on
     std::ptrdiff_t stride = 0;
     std::uint32_t word = 0;  // red, green, blue, red
-    unsigned char red = 0, green = 0, blue = 0;
 
     DirectSpans(Image& image, Color color)
-        : rows(image.pixels.data() + image.firstRow),
-          stride(image.rowStride),
-          red(static_cast<unsigned char>((color >> 16) & 0xFF)),
-          green(static_cast<unsigned char>((color >> 8) & 0xFF)),
-          blue(static_cast<unsigned char>(color & 0xFF)) {
-        word = std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16 |
-               std::uint32_t{red} << 24;
+        : rows(image.pixels.data() + image.firstRow), stride(image.rowStride) {
+        const std::uint32_t c = static_cast<std::uint32_t>(color);
+        const std::uint32_t red = (c >> 16) & 0xFF;
+        word = red | (c & 0xFF00) | (c & 0xFF) << 16 | red << 24;
     }
     void add(int r, const Crossings& row) {
         if (row.any) add(r, row.left, row.right);
     }
     void add(int r, std::int64_t from, std::int64_t to) {
+        // The pen in locals: the stores into the rows could otherwise alias
+        // the members, and the compiler would load them again for each pixel.
+        const std::uint32_t pen = word;
         unsigned char* p = rows + r * stride + from * 3;
-        for (std::int64_t x = from; x < to; ++x, p += 3) std::memcpy(p, &word, 4);
-        p[0] = red;
-        p[1] = green;
-        p[2] = blue;
+        for (std::int64_t x = from; x < to; ++x, p += 3) std::memcpy(p, &pen, 4);
+        p[0] = static_cast<unsigned char>(pen);
+        p[1] = static_cast<unsigned char>(pen >> 8);
+        p[2] = static_cast<unsigned char>(pen >> 16);
     }
     void flush() {}
 };

@@ -105,11 +105,18 @@ MandelbrotGrid grid_heights(std::vector<double> xs, std::vector<double> ys, int 
     grid.ys = std::move(ys);
     const std::size_t points = grid.ys.size();
     grid.heights = ComponentArray<double>(grid.xs.size() * points);
-    ShareOut(static_cast<int>(grid.xs.size()), threads, [&grid, points](int first, int last) {
-        for (int i = first; i <= last; ++i) {
-            const std::size_t column = static_cast<std::size_t>(i);
-            GridColumnHeights(grid.xs[column], grid.ys.data(), static_cast<int>(points),
-                              grid.heights.data() + column * points);
+    // The orbits are longest over the set, which lies in the middle columns:
+    // run k takes every runs-th column from column k, so each run meets the
+    // set about equally.
+    const int columns = static_cast<int>(grid.xs.size());
+    const int runs = std::clamp(threads, 1, std::max(1, columns));
+    ShareOut(runs, runs, [&grid, points, runs, columns](int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            for (int i = k; i < columns; i += runs) {
+                const std::size_t column = static_cast<std::size_t>(i);
+                GridColumnHeights(grid.xs[column], grid.ys.data(), static_cast<int>(points),
+                                  grid.heights.data() + column * points);
+            }
         }
     });
     return grid;

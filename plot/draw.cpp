@@ -96,11 +96,11 @@ void draw_line(Image& image, const Pen& pen, Point a, Point b) {
         plot_pixel(image, pen, a.x, a.y);
         return;
     }
-    const Rect c = centres_reaching(image, pen.brush);
     // The byte walk plots a wide brush by the wrapRows rule; a clip brush
     // takes the pixel path.
     if (!(inside(image.clip, a) && inside(image.clip, b)) ||
         (!one_pixel(pen) && pen.brush.edge == BrushEdge::clip)) {
+        const Rect c = centres_reaching(image, pen.brush);
         const bool rejected = (a.y < c.top && b.y < c.top) || (a.y > c.bottom && b.y > c.bottom) ||
                               (a.x < c.left && b.x < c.left) || (a.x > c.right && b.x > c.right);
         if (!rejected) draw_clipped_line(image, pen, a, b);
@@ -277,7 +277,7 @@ void triangle_rows(const PolygonEdge* longEdge, const PolygonEdge* upper, const 
 // takes exactly the edges whose row range holds it, without testing every
 // edge in every row.
 void fill_triangle(Image& image, const Pen& pen, Point v0, Point v1, Point v2) {
-    const Rect c = centres_reaching(image, pen.brush);
+    const Rect c = one_pixel(pen) ? image.clip : centres_reaching(image, pen.brush);
     const int ymin = std::min(std::min(v0.y, v1.y), v2.y);
     const int ymax = std::max(std::max(v0.y, v1.y), v2.y);
     const int rowFirst = std::max(ymin, c.top);

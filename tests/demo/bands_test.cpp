@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -61,24 +62,34 @@ TEST(BandOf, CutsTheClipsRowsIntoBandsThatCoverEachRowOnce) {
     }
 }
 
+// What the bands' draw calls saw: each band's top row and how often each
+// row of the picture was in a band. The draw returns 100 plus the band's top.
+struct BandLog {
+    std::mutex lock;
+    std::vector<int> tops;
+    std::vector<int> rows;
+    explicit BandLog(int height) : rows(static_cast<std::size_t>(height), 0) {}
+    std::function<int(Image&)> draw() {
+        return [this](Image& band) {
+            const std::lock_guard<std::mutex> hold(lock);
+            tops.push_back(band.clip.top);
+            for (int y = band.clip.top; y <= band.clip.bottom; ++y) ++rows[y];
+            return 100 + band.clip.top;
+        };
+    }
+};
+
 TEST(DrawInBands, DrawsEachBandOnceAndReturnsTheFirstBandsResult) {
     std::vector<unsigned char> buffer(10 * 5 * 3);
     Image image;
     ASSERT_TRUE(kov::plot::make_image(buffer, 10, 5, kov::plot::RowOrder::bottomUp, image));
     for (int count : {1, 2, 3, 5, 9}) {
         SCOPED_TRACE(count);
-        std::mutex lock;
-        std::vector<int> tops;
-        std::vector<int> rows(5, 0);
-        const int first = DrawInBands(image, count, [&](Image& band) {
-            const std::lock_guard<std::mutex> hold(lock);
-            tops.push_back(band.clip.top);
-            for (int y = band.clip.top; y <= band.clip.bottom; ++y) ++rows[y];
-            return 100 + band.clip.top;
-        });
+        BandLog log(5);
+        const int first = DrawInBands(image, count, log.draw());
         EXPECT_EQ(first, 100);
-        EXPECT_EQ(static_cast<int>(tops.size()), std::min(count, 5));  // no band without rows
-        EXPECT_EQ(rows, std::vector<int>(5, 1));
+        EXPECT_EQ(static_cast<int>(log.tops.size()), std::min(count, 5));  // no band without rows
+        EXPECT_EQ(log.rows, std::vector<int>(5, 1));
     }
 }
 
@@ -128,19 +139,12 @@ TEST(DrawInBandsFrom, DrawsTheRowsFromEachTopToTheNextOnce) {
     image.clip.bottom = 7;
     for (const std::vector<int>& tops : {std::vector<int>{1}, std::vector<int>{1, 2},
                                          std::vector<int>{1, 7}, std::vector<int>{1, 3, 4, 6}}) {
-        std::mutex lock;
-        std::vector<int> rows(9, 0);
-        std::vector<int> seen;
-        const int first = DrawInBandsFrom(image, tops, [&](Image& band) {
-            const std::lock_guard<std::mutex> hold(lock);
-            seen.push_back(band.clip.top);
-            for (int y = band.clip.top; y <= band.clip.bottom; ++y) ++rows[y];
-            return 100 + band.clip.top;
-        });
+        BandLog log(9);
+        const int first = DrawInBandsFrom(image, tops, log.draw());
         EXPECT_EQ(first, 101);
-        std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(seen, tops);
-        EXPECT_EQ(rows, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 0}));
+        std::sort(log.tops.begin(), log.tops.end());
+        EXPECT_EQ(log.tops, tops);
+        EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 0}));
     }
 }
 

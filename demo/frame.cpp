@@ -18,6 +18,9 @@ constexpr int kMostGridStride = 64;  // a grid of at least 12 x 12 cells
 // A cell's set-up (passing over it in every band, its two triangles' edges
 // and outlines) costs about as much as filling this many of its rows.
 constexpr double kCellSetUpRows = 40.0;
+// Columns of cells drawn per chunk: at the default size a chunk's heights,
+// points, plans and row work take about 0.75 MB.
+constexpr std::size_t kChunkColumns = 32;
 
 }  // namespace
 
@@ -230,24 +233,34 @@ std::vector<double> ProjectedGridRowWork(const kov::plot::Image& image, const Pr
 }
 
 void DrawMandelbrotFrame(kov::plot::Image& image, const kov::plot::View& view, int threads) {
-    // The whole grid's heights, projected points and plans first, then the
-    // cells in bands whose rows share the drawing's work evenly: the threads
-    // meet once per frame, not once per part of the grid.
+    // The grid a few columns of cells at a time, in drawing order: the
+    // frame's arrays stay small (a chunk's heights, points and plans), well
+    // below what the picture's file needs on its way out. A chunk's last
+    // column of points is the next chunk's first. Each chunk's cells lie
+    // mostly in a few rows, so its bands are cut where they share that
+    // chunk's work evenly.
     const int stride = MandelbrotGridStride(image, view);
-    const MandelbrotGrid grid = MandelbrotGridHeights(threads, stride);
-    const ProjectedGrid projected = ProjectMandelbrotGrid(grid, image, view, threads);
+    const std::vector<double> xs = every(GridValues(kGridLeft, kGridRight), stride);
+    const std::vector<double> ys = every(GridValues(kGridBottom, kGridTop), stride);
+    const std::size_t columns = xs.size() - 1;
     const int count = std::max(1, threads);
-    std::vector<int> tops;
-    if (count == 1 || image.clip.top > image.clip.bottom) {
-        tops.push_back(image.clip.top);
-    } else {
-        tops = BalancedBandTops(ProjectedGridRowWork(image, projected), image.clip.top,
-                                image.clip.bottom, count);
+    const bool split = count > 1 && image.clip.top < image.clip.bottom;
+    for (std::size_t first = 0; first < columns; first += kChunkColumns) {
+        const std::size_t end = std::min(columns, first + kChunkColumns);  // cells first .. end - 1
+        const MandelbrotGrid chunk =
+            grid_heights(std::vector<double>(xs.begin() + static_cast<std::ptrdiff_t>(first),
+                                             xs.begin() + static_cast<std::ptrdiff_t>(end) + 1),
+                         ys, threads);
+        const ProjectedGrid projected = ProjectMandelbrotGrid(chunk, image, view, threads);
+        const std::vector<int> tops =
+            split ? BalancedBandTops(ProjectedGridRowWork(image, projected), image.clip.top,
+                                     image.clip.bottom, count)
+                  : std::vector<int>{image.clip.top};
+        DrawInBandsFrom(image, tops, [&projected](kov::plot::Image& band) {
+            DrawProjectedGrid(band, projected);
+            return 0;
+        });
     }
-    DrawInBandsFrom(image, tops, [&projected](kov::plot::Image& band) {
-        DrawProjectedGrid(band, projected);
-        return 0;
-    });
 }
 
 SurfaceBounds MandelbrotSurfaceBounds() {

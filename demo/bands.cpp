@@ -21,11 +21,44 @@ int DrawInBands(const kov::plot::Image& image, int count,
                 const std::function<int(kov::plot::Image&)>& draw) {
     const long long rows = std::max(0, image.clip.bottom - image.clip.top + 1);
     const int bands = static_cast<int>(std::max(1LL, std::min<long long>(count, rows)));
+    std::vector<int> tops;
+    for (int k = 0; k < bands; ++k) tops.push_back(BandOf(image, k, bands).clip.top);
+    return DrawInBandsFrom(image, tops, draw);
+}
+
+std::vector<int> BalancedBandTops(const std::vector<double>& work, int top, int bottom,
+                                  int count) {
+    const long long rows = static_cast<long long>(bottom) - top + 1;
+    const int bands = static_cast<int>(std::max(1LL, std::min<long long>(count, rows)));
+    double whole = 0.0;
+    for (long long r = 0; r < rows; ++r) whole += work[static_cast<std::size_t>(r)];
+    std::vector<int> tops{top};
+    if (!(whole > 0.0)) {
+        for (int k = 1; k < bands; ++k) tops.push_back(static_cast<int>(top + rows * k / bands));
+        return tops;
+    }
+    double above = 0.0;  // the work of rows top .. r - 1
+    for (long long r = 0; r < rows && static_cast<int>(tops.size()) < bands; ++r) {
+        // Band k needs rows bands - k ... left below it for the bands after it.
+        const int k = static_cast<int>(tops.size());
+        const bool reached = above >= whole * k / bands;
+        const bool last_chance = rows - r == bands - k;
+        if (r > tops.back() - top && (reached || last_chance)) tops.push_back(static_cast<int>(top + r));
+        above += work[static_cast<std::size_t>(r)];
+    }
+    return tops;
+}
+
+int DrawInBandsFrom(const kov::plot::Image& image, const std::vector<int>& tops,
+                    const std::function<int(kov::plot::Image&)>& draw) {
     std::vector<kov::plot::Image> parts;
-    parts.reserve(static_cast<std::size_t>(bands));
-    for (int k = 0; k < bands; ++k) parts.push_back(BandOf(image, k, bands));
+    parts.reserve(tops.size());
+    for (std::size_t k = 0; k < tops.size(); ++k) {
+        const int last = k + 1 < tops.size() ? tops[k + 1] - 1 : image.clip.bottom;
+        parts.push_back(kov::plot::band(image, tops[k], last));
+    }
     int first = 0;
-    kov::plot::run_at_once(bands, [&draw, &parts, &first](int k) {
+    kov::plot::run_at_once(static_cast<int>(parts.size()), [&draw, &parts, &first](int k) {
         const int result = draw(parts[static_cast<std::size_t>(k)]);
         if (k == 0) first = result;
     });

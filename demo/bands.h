@@ -7,6 +7,7 @@
 // thread drawing the whole picture.
 
 #include <functional>
+#include <vector>
 
 #include "plot/image.h"
 
@@ -29,6 +30,23 @@ kov::plot::Image BandOf(const kov::plot::Image& image, int k, int count);
 // which runs on the caller's. Returns what draw returned for the first band.
 int DrawInBands(const kov::plot::Image& image, int count,
                 const std::function<int(kov::plot::Image&)>& draw);
+
+// The first rows of count bands (count at least 1) of the rows top .. bottom
+// (top <= bottom) whose work, work[r - top] for row r (none negative), is
+// shared as evenly as whole rows allow: band k starts at the first row where
+// the work of the rows above it reaches k / count of the whole. Every band
+// keeps at least one row while there are rows for it; the result holds
+// min(count, rows) ascending rows, the first of them top. Without any work
+// the rows are split as BandOf splits them.
+std::vector<int> BalancedBandTops(const std::vector<double>& work, int top, int bottom,
+                                  int count);
+
+// Calls draw once for each band of the image's clip that starts at one of
+// tops (ascending rows within the clip, the first the clip's top) and ends
+// above the next, each on its own thread but the first, which runs on the
+// caller's. Returns what draw returned for the first band.
+int DrawInBandsFrom(const kov::plot::Image& image, const std::vector<int>& tops,
+                    const std::function<int(kov::plot::Image&)>& draw);
 
 // Calls work(k) for k = 0 ... parts - 1 (parts at least 1), the calls shared
 // among count threads in runs of consecutive k, the first run on the

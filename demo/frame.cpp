@@ -15,7 +15,12 @@ constexpr double kGridRight = 1.15;
 constexpr double kGridBottom = -1.8;  // y, the imaginary axis
 constexpr double kGridTop = 1.8;
 constexpr int kMostGridStride = 64;  // a grid of at least 12 x 12 cells
-constexpr std::size_t kChunkColumns = 16;  // columns of cells drawn per chunk
+// A cell's set-up (passing over it in every band, its two triangles' edges
+// and outlines) costs about as much as filling this many of its rows.
+constexpr double kCellSetUpRows = 40.0;
+// Columns of cells drawn per chunk: at the default size a chunk's heights,
+// points, plans and row work take about 0.75 MB.
+constexpr std::size_t kChunkColumns = 32;
 
 }  // namespace
 
@@ -107,11 +112,18 @@ MandelbrotGrid grid_heights(std::vector<double> xs, std::vector<double> ys, int 
     grid.ys = std::move(ys);
     const std::size_t points = grid.ys.size();
     grid.heights = ComponentArray<double>(grid.xs.size() * points);
-    ShareOut(static_cast<int>(grid.xs.size()), threads, [&grid, points](int first, int last) {
-        for (int i = first; i <= last; ++i) {
-            const std::size_t column = static_cast<std::size_t>(i);
-            GridColumnHeights(grid.xs[column], grid.ys.data(), static_cast<int>(points),
-                              grid.heights.data() + column * points);
+    // The orbits are longest over the set, which lies in the middle columns:
+    // run k takes every runs-th column from column k, so each run meets the
+    // set about equally.
+    const int columns = static_cast<int>(grid.xs.size());
+    const int runs = std::clamp(threads, 1, std::max(1, columns));
+    ShareOut(runs, runs, [&grid, points, runs, columns](int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            for (int i = k; i < columns; i += runs) {
+                const std::size_t column = static_cast<std::size_t>(i);
+                GridColumnHeights(grid.xs[column], grid.ys.data(), static_cast<int>(points),
+                                  grid.heights.data() + column * points);
+            }
         }
     });
     return grid;
@@ -186,15 +198,57 @@ void DrawProjectedGrid(kov::plot::Image& image, const ProjectedGrid& grid) {
     }
 }
 
+std::vector<double> ProjectedGridRowWork(const kov::plot::Image& image, const ProjectedGrid& grid) {
+    const int top = image.clip.top;
+    const int bottom = image.clip.bottom;
+    if (top > bottom) return {};
+    const std::size_t rows = static_cast<std::size_t>(bottom - top) + 1;
+    // A cell costs its set-up once and each of its rows once more: the
+    // set-up at its first row, the rows as steps of a running sum.
+    std::vector<double> setUp(rows, 0.0);
+    std::vector<double> steps(rows + 1, 0.0);
+    const std::size_t points = static_cast<std::size_t>(grid.rows) + 1;
+    const std::size_t cellRows = static_cast<std::size_t>(grid.rows);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(grid.columns); ++i) {
+        const kov::plot::Point* left = grid.points.data() + i * points;
+        const kov::plot::Point* right = left + points;
+        const kov::plot::PlannedTriangles* cell = grid.cells.data() + i * cellRows;
+        for (std::size_t j = 0; j < cellRows; ++j) {
+            if (cell[j].drawn == 0) continue;
+            const int high = std::max(std::min(std::min(left[j].y, right[j].y),
+                                               std::min(left[j + 1].y, right[j + 1].y)),
+                                      top);
+            const int low = std::min(std::max(std::max(left[j].y, right[j].y),
+                                              std::max(left[j + 1].y, right[j + 1].y)),
+                                     bottom);
+            if (high > low) continue;
+            setUp[static_cast<std::size_t>(high - top)] += kCellSetUpRows;
+            steps[static_cast<std::size_t>(high - top)] += 1.0;
+            steps[static_cast<std::size_t>(low - top) + 1] -= 1.0;
+        }
+    }
+    std::vector<double> work(rows);
+    double running = 0.0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        running += steps[r];
+        work[r] = setUp[r] + running;
+    }
+    return work;
+}
+
 void DrawMandelbrotFrame(kov::plot::Image& image, const kov::plot::View& view, int threads) {
     // The grid a few columns of cells at a time, in drawing order: the
     // frame's arrays stay small (a chunk's heights, points and plans), well
     // below what the picture's file needs on its way out. A chunk's last
-    // column of points is the next chunk's first.
+    // column of points is the next chunk's first. Each chunk's cells lie
+    // mostly in a few rows, so its bands are cut where they share that
+    // chunk's work evenly.
     const int stride = MandelbrotGridStride(image, view);
     const std::vector<double> xs = every(GridValues(kGridLeft, kGridRight), stride);
     const std::vector<double> ys = every(GridValues(kGridBottom, kGridTop), stride);
     const std::size_t columns = xs.size() - 1;
+    const int count = std::max(1, threads);
+    const bool split = count > 1 && image.clip.top < image.clip.bottom;
     for (std::size_t first = 0; first < columns; first += kChunkColumns) {
         const std::size_t end = std::min(columns, first + kChunkColumns);  // cells first .. end - 1
         const MandelbrotGrid chunk =
@@ -202,7 +256,11 @@ void DrawMandelbrotFrame(kov::plot::Image& image, const kov::plot::View& view, i
                                              xs.begin() + static_cast<std::ptrdiff_t>(end) + 1),
                          ys, threads);
         const ProjectedGrid projected = ProjectMandelbrotGrid(chunk, image, view, threads);
-        DrawInBands(image, threads, [&projected](kov::plot::Image& band) {
+        const std::vector<int> tops =
+            split ? BalancedBandTops(ProjectedGridRowWork(image, projected), image.clip.top,
+                                     image.clip.bottom, count)
+                  : std::vector<int>{image.clip.top};
+        DrawInBandsFrom(image, tops, [&projected](kov::plot::Image& band) {
             DrawProjectedGrid(band, projected);
             return 0;
         });

@@ -132,11 +132,18 @@ ProjectedGrid ProjectMandelbrotGrid(const MandelbrotGrid& grid, const kov::plot:
 // wholly above or below it are passed over.
 void DrawProjectedGrid(kov::plot::Image& image, const ProjectedGrid& grid);
 
+// An estimate of the drawing's work in each row of the image's clip (row
+// clip.top first): every cell that draws a triangle adds a set-up share at its
+// first row and one to each of its rows within the clip. Empty for an empty
+// clip.
+std::vector<double> ProjectedGridRowWork(const kov::plot::Image& image, const ProjectedGrid& grid);
+
 // One frame of the demo into the image in the view, a few columns of cells at
 // a time: the grid's heights (at the picture's MandelbrotGridStride), their
 // projection, then the cells drawn in threads horizontal bands of the image at
-// once (1: all on the caller's thread). The pixels are the same for any
-// number of threads.
+// once (1: all on the caller's thread), the bands cut where they share the
+// chunk's ProjectedGridRowWork evenly. The pixels are the same for any number
+// of threads.
 void DrawMandelbrotFrame(kov::plot::Image& image, const kov::plot::View& view, int threads = 1);
 
 // The box that holds every point the frame draws, in world units: on x and y

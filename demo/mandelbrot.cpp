@@ -77,6 +77,23 @@ double height_of(double steps, double s) {
     return 1.0 - v;
 }
 
+// Points of the main cardioid and of the disc of period 2, each kept at a
+// margin inside its edge: there the orbit is drawn to an attracting fixed
+// point or 2-cycle and stays far below radius 100, so the scalar rule runs
+// into its step limit and gives 1. Rounding moves the orbit by far less than
+// the margin's worth of attraction; every point of the demo's grid is
+// checked against the scalar rule in the tests. NaN and infinite
+// coordinates are never inside.
+constexpr double kInsideMargin = 1e-6;
+bool surely_inside(double x, double y) {
+    const double a = x - 0.25;
+    const double y2 = y * y;
+    const double q = a * a + y2;
+    if (q * (q + a) < 0.25 * y2 - kInsideMargin) return true;
+    const double b = x + 1.0;
+    return b * b + y2 < 0.0625 - kInsideMargin;
+}
+
 }  // namespace
 
 double MandelbrotHeight(double x, double y) {
@@ -117,14 +134,29 @@ int MandelbrotHeights(const double* xs, const double* ys, int count, double* hei
     const OrbitRunner run = orbit_runner(unit);
     if (run == nullptr) return 0;
     // The orbits in blocks that fit on the stack; the logarithm and the power
-    // stay scalar, once per escaped point, as in the scalar rule.
+    // stay scalar, once per escaped point, as in the scalar rule. Points well
+    // inside the set's two largest parts take height 1 without their 1024
+    // steps; the others run in the order they come.
     constexpr int kChunk = 256;
     double steps[kChunk];
     double squares[kChunk];
+    double runXs[kChunk];
+    double runYs[kChunk];
+    int runIndex[kChunk];
     for (int first = 0; first < count; first += kChunk) {
         const int n = count - first < kChunk ? count - first : kChunk;
-        run(xs + first, ys + first, n, steps, squares);
-        for (int k = 0; k < n; ++k) heights[first + k] = height_of(steps[k], squares[k]);
+        int running = 0;
+        for (int k = first; k < first + n; ++k) {
+            if (surely_inside(xs[k], ys[k])) {
+                heights[k] = 1.0;
+            } else {
+                runXs[running] = xs[k];
+                runYs[running] = ys[k];
+                runIndex[running++] = k;
+            }
+        }
+        if (running > 0) run(runXs, runYs, running, steps, squares);
+        for (int k = 0; k < running; ++k) heights[runIndex[k]] = height_of(steps[k], squares[k]);
     }
     return 1;
 }

@@ -96,11 +96,11 @@ void draw_line(Image& image, const Pen& pen, Point a, Point b) {
         plot_pixel(image, pen, a.x, a.y);
         return;
     }
-    const Rect c = centres_reaching(image, pen.brush);
     // The byte walk plots a wide brush by the wrapRows rule; a clip brush
     // takes the pixel path.
     if (!(inside(image.clip, a) && inside(image.clip, b)) ||
         (!one_pixel(pen) && pen.brush.edge == BrushEdge::clip)) {
+        const Rect c = centres_reaching(image, pen.brush);
         const bool rejected = (a.y < c.top && b.y < c.top) || (a.y > c.bottom && b.y > c.bottom) ||
                               (a.x < c.left && b.x < c.left) || (a.x > c.right && b.x > c.right);
         if (!rejected) draw_clipped_line(image, pen, a, b);
@@ -209,26 +209,25 @@ struct DirectSpans {
     unsigned char* rows = nullptr;  // the pixels from the first row on
     std::ptrdiff_t stride = 0;
     std::uint32_t word = 0;  // red, green, blue, red
-    unsigned char red = 0, green = 0, blue = 0;
 
     DirectSpans(Image& image, Color color)
-        : rows(image.pixels.data() + image.firstRow),
-          stride(image.rowStride),
-          red(static_cast<unsigned char>((color >> 16) & 0xFF)),
-          green(static_cast<unsigned char>((color >> 8) & 0xFF)),
-          blue(static_cast<unsigned char>(color & 0xFF)) {
-        word = std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16 |
-               std::uint32_t{red} << 24;
+        : rows(image.pixels.data() + image.firstRow), stride(image.rowStride) {
+        const std::uint32_t c = static_cast<std::uint32_t>(color);
+        const std::uint32_t red = (c >> 16) & 0xFF;
+        word = red | (c & 0xFF00) | (c & 0xFF) << 16 | red << 24;
     }
     void add(int r, const Crossings& row) {
         if (row.any) add(r, row.left, row.right);
     }
     void add(int r, std::int64_t from, std::int64_t to) {
+        // The pen in locals: the stores into the rows could otherwise alias
+        // the members, and the compiler would load them again for each pixel.
+        const std::uint32_t pen = word;
         unsigned char* p = rows + r * stride + from * 3;
-        for (std::int64_t x = from; x < to; ++x, p += 3) std::memcpy(p, &word, 4);
-        p[0] = red;
-        p[1] = green;
-        p[2] = blue;
+        for (std::int64_t x = from; x < to; ++x, p += 3) std::memcpy(p, &pen, 4);
+        p[0] = static_cast<unsigned char>(pen);
+        p[1] = static_cast<unsigned char>(pen >> 8);
+        p[2] = static_cast<unsigned char>(pen >> 16);
     }
     void flush() {}
 };
@@ -278,7 +277,7 @@ void triangle_rows(const PolygonEdge* longEdge, const PolygonEdge* upper, const 
 // takes exactly the edges whose row range holds it, without testing every
 // edge in every row.
 void fill_triangle(Image& image, const Pen& pen, Point v0, Point v1, Point v2) {
-    const Rect c = centres_reaching(image, pen.brush);
+    const Rect c = one_pixel(pen) ? image.clip : centres_reaching(image, pen.brush);
     const int ymin = std::min(std::min(v0.y, v1.y), v2.y);
     const int ymax = std::max(std::max(v0.y, v1.y), v2.y);
     const int rowFirst = std::max(ymin, c.top);

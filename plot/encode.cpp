@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#    include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -69,13 +73,44 @@ std::span<unsigned char> staging_block(std::span<unsigned char> given, std::size
 
 // Copies count pixels from src to dst, the first and third byte of each
 // exchanged: red, green, blue becomes blue, green, red.
-void copy_swapped(unsigned char* dst, const unsigned char* src, std::size_t count) {
+void copy_swapped_bytes(unsigned char* dst, const unsigned char* src, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i, dst += 3, src += 3) {
         const unsigned char red = src[0];
         dst[0] = src[2];
         dst[1] = src[1];
         dst[2] = red;
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// copy_swapped_bytes five pixels at a time with one byte shuffle. Each
+// 16-byte load and store reaches one byte past the five pixels (the next
+// pixel's red, stored unchanged and then rewritten by the next step), so the
+// steps stop while at least six pixels remain and the rest go byte by byte.
+__attribute__((target("ssse3"))) void copy_swapped_ssse3(unsigned char* dst,
+                                                          const unsigned char* src,
+                                                          std::size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    std::size_t i = 0;
+    for (; i + 6 <= count; i += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * i), _mm_shuffle_epi8(v, order));
+    }
+    copy_swapped_bytes(dst + 3 * i, src + 3 * i, count - i);
+}
+#endif
+
+// copy_swapped_bytes, with the processor's byte shuffle where it has one
+// (checked once at run time).
+void copy_swapped(unsigned char* dst, const unsigned char* src, std::size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) {
+        copy_swapped_ssse3(dst, src, count);
+        return;
+    }
+#endif
+    copy_swapped_bytes(dst, src, count);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -61,24 +62,89 @@ TEST(BandOf, CutsTheClipsRowsIntoBandsThatCoverEachRowOnce) {
     }
 }
 
+// What the bands' draw calls saw: each band's top row and how often each
+// row of the picture was in a band. The draw returns 100 plus the band's top.
+struct BandLog {
+    std::mutex lock;
+    std::vector<int> tops;
+    std::vector<int> rows;
+    explicit BandLog(int height) : rows(static_cast<std::size_t>(height), 0) {}
+    std::function<int(Image&)> draw() {
+        return [this](Image& band) {
+            const std::lock_guard<std::mutex> hold(lock);
+            tops.push_back(band.clip.top);
+            for (int y = band.clip.top; y <= band.clip.bottom; ++y) ++rows[y];
+            return 100 + band.clip.top;
+        };
+    }
+};
+
 TEST(DrawInBands, DrawsEachBandOnceAndReturnsTheFirstBandsResult) {
     std::vector<unsigned char> buffer(10 * 5 * 3);
     Image image;
     ASSERT_TRUE(kov::plot::make_image(buffer, 10, 5, kov::plot::RowOrder::bottomUp, image));
     for (int count : {1, 2, 3, 5, 9}) {
         SCOPED_TRACE(count);
-        std::mutex lock;
-        std::vector<int> tops;
-        std::vector<int> rows(5, 0);
-        const int first = DrawInBands(image, count, [&](Image& band) {
-            const std::lock_guard<std::mutex> hold(lock);
-            tops.push_back(band.clip.top);
-            for (int y = band.clip.top; y <= band.clip.bottom; ++y) ++rows[y];
-            return 100 + band.clip.top;
-        });
+        BandLog log(5);
+        const int first = DrawInBands(image, count, log.draw());
         EXPECT_EQ(first, 100);
-        EXPECT_EQ(static_cast<int>(tops.size()), std::min(count, 5));  // no band without rows
-        EXPECT_EQ(rows, std::vector<int>(5, 1));
+        EXPECT_EQ(static_cast<int>(log.tops.size()), std::min(count, 5));  // no band without rows
+        EXPECT_EQ(log.rows, std::vector<int>(5, 1));
+    }
+}
+
+// The cuts follow the work, keep a row for every band and fall back to
+// BandOf's even rows when there is no work to share.
+TEST(BalancedBandTops, CutsWhereTheWorkAboveReachesEachShare) {
+    struct Case {
+        const char* name;
+        std::vector<double> work;
+        int top, count;
+        std::vector<int> tops;
+    };
+    const std::vector<Case> cases = {
+        {"even work, two bands", {1, 1, 1, 1, 1, 1}, 0, 2, {0, 3}},
+        {"even work, three bands, clip from row 5", {1, 1, 1, 1, 1, 1}, 5, 3, {5, 7, 9}},
+        {"all work in the last row", {0, 0, 0, 0, 0, 8}, 0, 2, {0, 5}},
+        {"all work in the first row: one row each for the rest", {8, 0, 0, 0}, 0, 3, {0, 1, 2}},
+        {"heavy top", {6, 1, 1, 1, 1}, 0, 2, {0, 1}},
+        {"heavy bottom", {1, 1, 1, 1, 6}, 0, 2, {0, 4}},
+        {"no work: even rows", {0, 0, 0, 0, 0, 0, 0}, 0, 3, {0, 2, 4}},
+        {"more bands than rows", {1, 2}, 3, 5, {3, 4}},
+        {"one band", {1, 2, 3}, 0, 1, {0}},
+        {"one row", {3}, 7, 2, {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bottom = c.top + static_cast<int>(c.work.size()) - 1;
+        EXPECT_EQ(BalancedBandTops(c.work, c.top, bottom, c.count), c.tops);
+    }
+    // Without work the cuts are BandOf's.
+    std::vector<unsigned char> buffer(4 * 101 * 3);
+    Image image;
+    ASSERT_TRUE(kov::plot::make_image(buffer, 4, 101, kov::plot::RowOrder::topDown, image));
+    for (int count = 1; count <= 7; ++count) {
+        const std::vector<int> tops =
+            BalancedBandTops(std::vector<double>(101, 0.0), 0, 100, count);
+        ASSERT_EQ(static_cast<int>(tops.size()), count);
+        for (int k = 0; k < count; ++k) EXPECT_EQ(tops[k], BandOf(image, k, count).clip.top);
+    }
+}
+
+TEST(DrawInBandsFrom, DrawsTheRowsFromEachTopToTheNextOnce) {
+    std::vector<unsigned char> buffer(10 * 9 * 3);
+    Image image;
+    ASSERT_TRUE(kov::plot::make_image(buffer, 10, 9, kov::plot::RowOrder::bottomUp, image));
+    image.clip.top = 1;
+    image.clip.bottom = 7;
+    for (const std::vector<int>& tops : {std::vector<int>{1}, std::vector<int>{1, 2},
+                                         std::vector<int>{1, 7}, std::vector<int>{1, 3, 4, 6}}) {
+        BandLog log(9);
+        const int first = DrawInBandsFrom(image, tops, log.draw());
+        EXPECT_EQ(first, 101);
+        std::sort(log.tops.begin(), log.tops.end());
+        EXPECT_EQ(log.tops, tops);
+        EXPECT_EQ(log.rows, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 0}));
     }
 }
 
@@ -135,6 +201,50 @@ TEST(MandelbrotBands, BandsOfAnyHeightGiveTheOneBandPicture) {
         }
         EXPECT_EQ(banded.bytes, whole.bytes);
     }
+    // Bands cut where the work says, drawn at once, give the same picture.
+    const std::vector<double> work = ProjectedGridRowWork(whole.image, projected);
+    ASSERT_EQ(work.size(), static_cast<std::size_t>(SmallFrame::kHeight));
+    for (int count : {2, 3, 7}) {
+        SCOPED_TRACE(testing::Message() << count << " balanced bands");
+        const std::vector<int> tops = BalancedBandTops(work, 0, SmallFrame::kHeight - 1, count);
+        ASSERT_EQ(static_cast<int>(tops.size()), count);
+        Picture banded(SmallFrame::kWidth, SmallFrame::kHeight);
+        DrawInBandsFrom(banded.image, tops, [&projected](Image& band) {
+            DrawProjectedGrid(band, projected);
+            return 0;
+        });
+        EXPECT_EQ(banded.bytes, whole.bytes);
+    }
+}
+
+// The work estimate: nothing outside the surface's rows, something in them,
+// and a clip's rows counted from its top.
+TEST(ProjectedGridRowWork, CountsTheRowsTheCellsCover) {
+    const SmallFrame frame;
+    const MandelbrotGrid grid = MandelbrotGridHeights(1, 4);
+    Picture whole(SmallFrame::kWidth, SmallFrame::kHeight);
+    const ProjectedGrid projected = ProjectMandelbrotGrid(grid, whole.image, frame.view, 1);
+    DrawProjectedGrid(whole.image, projected);
+    const std::vector<double> work = ProjectedGridRowWork(whole.image, projected);
+    ASSERT_EQ(work.size(), static_cast<std::size_t>(SmallFrame::kHeight));
+    for (int y = 0; y < SmallFrame::kHeight; ++y) {
+        bool drawn = false;
+        for (int x = 0; x < SmallFrame::kWidth; ++x) {
+            const unsigned char* p = whole.bytes.data() + kov::plot::pixel_offset(whole.image, x, y);
+            drawn = drawn || p[0] != 0xFF || p[1] != 0xFF || p[2] != 0xFF;
+        }
+        EXPECT_GE(work[y], 0.0) << y;
+        if (drawn) {
+            EXPECT_GT(work[y], 0.0) << "row " << y;
+        }
+    }
+    Image lower = kov::plot::band(whole.image, 40, 80);
+    const std::vector<double> part = ProjectedGridRowWork(lower, projected);
+    ASSERT_EQ(part.size(), 41U);
+    for (int r = 1; r < 41; ++r) EXPECT_EQ(part[r], work[40 + r]) << r;
+    EXPECT_GE(part[0], work[40]);  // cells from above start here
+    Image empty = kov::plot::band(whole.image, 50, 49);
+    EXPECT_TRUE(ProjectedGridRowWork(empty, projected).empty());
 }
 
 // The frame on 1, 2 and 3 threads, and the projected grid, give the picture

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+#include "demo/frame.h"
+
 namespace {
 
 struct Point {
@@ -205,6 +207,64 @@ TEST(MandelbrotHeights, EveryCountUpToTwoBlocksAndBeyond) {
             }
             EXPECT_EQ(h[count], -7.0) << "wrote past the end";
         }
+    }
+}
+
+// Every point of the demo's full grid (every coarser grid is made of its
+// points): the interior points that skip their orbits included.
+Points whole_grid() {
+    Points p;
+    for (double x : GridValues(-2.5, 1.15)) {
+        for (double y : GridValues(-1.8, 1.8)) p.add(x, y);
+    }
+    return p;
+}
+
+// Points just inside and just outside the edges of the main cardioid and of
+// the disc of period 2, from 1e-12 to 1e-2 away along the radius of the
+// cardioid's parametrisation and of the disc, where a shortcut for the set's
+// interior would first go wrong.
+Points around_the_edges() {
+    Points p;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 400; ++k) {
+        const double t = 2.0 * pi * (k + 0.5) / 400.0;
+        for (int e = -12; e <= -2; ++e) {
+            for (double scale : {1.0 - std::pow(10.0, e), 1.0 + std::pow(10.0, e)}) {
+                // The cardioid: c = w / 2 - w^2 / 4 with w = scale e^(it).
+                const double wr = scale * std::cos(t);
+                const double wi = scale * std::sin(t);
+                p.add(wr / 2.0 - (wr * wr - wi * wi) / 4.0, wi / 2.0 - wr * wi / 2.0);
+                // The disc of radius 1/4 about -1.
+                p.add(-1.0 + 0.25 * scale * std::cos(t), 0.25 * scale * std::sin(t));
+            }
+        }
+    }
+    return p;
+}
+
+TEST(MandelbrotHeights, EveryGridPointAndTheSetsEdgesMatchTheScalarRule) {
+    Points p = whole_grid();
+    ASSERT_EQ(p.xs.size(), 732U * 722U);
+    const Points edges = around_the_edges();
+    p.xs.insert(p.xs.end(), edges.xs.begin(), edges.xs.end());
+    p.ys.insert(p.ys.end(), edges.ys.begin(), edges.ys.end());
+    std::vector<double> expected(p.xs.size());
+    for (std::size_t i = 0; i < p.xs.size(); ++i) expected[i] = MandelbrotHeight(p.xs[i], p.ys[i]);
+    for (HeightUnit unit : units()) {
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(unit));
+        std::vector<double> h(p.xs.size(), -7.0);
+        ASSERT_EQ(MandelbrotHeights(p.xs.data(), p.ys.data(), static_cast<int>(p.xs.size()),
+                                    h.data(), unit),
+                  1);
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < p.xs.size(); ++i) {
+            if (!same_height(h[i], expected[i]) && ++mismatches <= 5) {
+                ADD_FAILURE() << "at (" << p.xs[i] << ", " << p.ys[i] << "): " << h[i]
+                              << " instead of " << expected[i];
+            }
+        }
+        EXPECT_EQ(mismatches, 0U);
     }
 }
 

@@ -77,6 +77,30 @@ TEST(EncodeBmp, WritesHeaderAndPaddedRowsBottomFirst) {
     EXPECT_EQ(again, file);
 }
 
+// Every width's rows come out blue, green, red, however many whole steps of
+// several pixels a row holds and whatever is left over, and the padding is
+// zero.
+TEST(EncodeBmp, EveryWidthSwapsEachPixelOfTheRow) {
+    for (int width : {1, 2, 4, 5, 6, 7, 10, 11, 12, 16, 17, 31, 64, 1001}) {
+        SCOPED_TRACE(testing::Message() << width << " pixels wide");
+        Picture stored(width, 3, RowOrder::bottomUp, static_cast<unsigned>(width));
+        std::vector<unsigned char> file;
+        ASSERT_EQ(kov::plot::encode_bmp(stored.image, width, 3, kov::plot::memory_sink(file)),
+                  Status::ok);
+        const int padded = (width * 3 + 3) / 4 * 4;
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(kov::plot::kBmpHeaderBytes + padded * 3));
+        for (int y = 0; y < 3; ++y) {
+            const unsigned char* row = file.data() + kov::plot::kBmpHeaderBytes + (2 - y) * padded;
+            for (int x = 0; x < width; ++x) {
+                const kov::plot::Color c = kov::plot::color_at(stored.image, x, y);
+                ASSERT_EQ((row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x], c)
+                    << x << ", " << y;
+            }
+            for (int k = width * 3; k < padded; ++k) EXPECT_EQ(row[k], 0) << k;
+        }
+    }
+}
+
 // The PNG in memory reads back, through libpng's own reader, as the image's
 // pixels, top row first: a picture of one compressed band, and pictures of
 // several bands (at least 1 MiB of rows each) in either row order, whose

@@ -520,8 +520,9 @@ StreamEnd read_table_stream(std::FILE* stream, TableReader* reader, std::size_t 
     std::size_t total = 0;
     for (;;) {
         // One byte past the limit tells a stream that ends at it from one
-        // that goes on.
-        const std::size_t room = std::min(READ_BLOCK, max_text_bytes + 1 - total);
+        // that goes on (counted without overflow for a limit of SIZE_MAX).
+        const std::size_t left = max_text_bytes - total;
+        const std::size_t room = left < READ_BLOCK ? left + 1 : READ_BLOCK;
         if (buffer.size() < kept + room) buffer.resize(kept + room);
         const std::size_t got = std::fread(buffer.data() + kept, 1, room, stream);
         total += got;

@@ -496,4 +496,6 @@ TEST(LinsolveTableReader, ReadsAStreamAcrossItsBlocks) {
     EXPECT_EQ(end, StreamEnd::over_limit);
     read_stream(text, text.size(), &end);
     EXPECT_EQ(end, StreamEnd::whole);
+    read_stream(text, SIZE_MAX, &end);  // no limit: no byte past it to ask for
+    EXPECT_EQ(end, StreamEnd::whole);
 }

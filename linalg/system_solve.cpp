@@ -55,19 +55,7 @@ void in_two(std::size_t n, std::size_t split, std::size_t count, const Part& par
     second.join();
 }
 
-// Storage whose doubles are left unwritten when it is made, for what LAPACK
-// writes before it reads (the LU factors).
-template <typename T>
-struct UnwrittenHugeAllocator : HugePageAllocator<T> {
-    UnwrittenHugeAllocator() = default;
-    template <typename U>
-    UnwrittenHugeAllocator(const UnwrittenHugeAllocator<U>&) {}
-    template <typename U>
-    void construct(U* element) noexcept {
-        ::new (static_cast<void*>(element)) U;
-    }
-};
-using FactorStorage = std::vector<double, UnwrittenHugeAllocator<double>>;
+using FactorStorage = UnwrittenHugeVector<double>;
 
 // Storage for the n x n LU factors, its pages touched by two threads for a
 // large n: the kernel clears each fresh page when it is first touched, which

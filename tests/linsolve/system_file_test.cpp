@@ -26,7 +26,10 @@ Parsed parse(const std::string& text) {
     return p;
 }
 
-std::vector<double> values(const HugeVector<double>& v) { return {v.begin(), v.end()}; }
+template <typename Vector>
+std::vector<double> values(const Vector& v) {
+    return {v.begin(), v.end()};
+}
 
 }  // namespace
 

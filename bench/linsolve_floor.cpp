@@ -16,9 +16,8 @@
 //
 // OPENBLAS_NUM_THREADS is set to 2 when it is not set, as linsolve_bench does.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,9 +140,8 @@ int main(int argc, char** argv) {
         time_step(&printing, [&] {
             char number[32];
             for (double v : solution.x) {
-                text.append(number,
-                            static_cast<std::size_t>(std::snprintf(number, sizeof number,
-                                                                   "%.17g\n", v)));
+                text.append(number, static_cast<std::size_t>(
+                                        std::snprintf(number, sizeof number, "%.17g\n", v)));
             }
         });
     }

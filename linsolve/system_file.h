@@ -139,9 +139,9 @@ StreamEnd read_table_stream(std::FILE* stream, TableReader* reader, std::size_t 
 
 // A square system [A | b] with one right-hand side, read from text.
 struct SystemFile {
-    int n = 0;             // unknowns, at least 1
+    int n = 0;                      // unknowns, at least 1
     UnwrittenHugeVector<double> a;  // the n x n coefficients, row by row
-    HugeVector<double> b;  // the n right-hand sides
+    HugeVector<double> b;           // the n right-hand sides
 };
 
 // The most unknowns a system may have, and why, for the message that refuses

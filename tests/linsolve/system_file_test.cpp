@@ -495,6 +495,19 @@ TEST(LinsolveTableReader, ReadsAStreamAcrossItsBlocks) {
     EXPECT_EQ(refused.error.line,
               1 + static_cast<int>(std::count(zero.begin(), zero.begin() + at, '\n')));
 
+    // A fault in the first block, named while the next one is read ahead,
+    // and one in the last block, are those of the text read whole.
+    for (const std::size_t at : {std::size_t{1000}, text.size() - 1000}) {
+        std::string faulty = text;
+        faulty[faulty.find(' ', at)] = 'x';
+        const Read streamed_fault = read_stream(faulty, SIZE_MAX - 1, &end);
+        EXPECT_EQ(end, StreamEnd::fault);
+        const Read whole_fault = read_table(faulty, system_rules());
+        ASSERT_FALSE(whole_fault.ok);
+        EXPECT_EQ(streamed_fault.error.line, whole_fault.error.line);
+        EXPECT_EQ(streamed_fault.error.message, whole_fault.error.message);
+    }
+
     read_stream(text, text.size() - 1, &end);
     EXPECT_EQ(end, StreamEnd::over_limit);
     read_stream(text, text.size(), &end);

@@ -28,8 +28,8 @@ constexpr long double TINY_RIGHT_HAND_SIDE = 0x1p-500L;
 
 // From this many unknowns on, the passes over the whole matrix that this file
 // makes itself (its transposes, its residuals, the first touch of the LU
-// factors' storage) are shared by two threads: each pass costs tens of
-// milliseconds there, a thread some tens of microseconds.
+// factors' storage) are shared by two threads: from there on a pass costs far
+// more than starting a thread.
 constexpr std::size_t TWO_THREAD_UNKNOWNS = 512;
 
 // For a matrix of n unknowns, runs part(first, last, 0) on [0, split) on
@@ -58,8 +58,8 @@ void in_two(std::size_t n, std::size_t split, std::size_t count, const Part& par
 using FactorStorage = UnwrittenHugeVector<double>;
 
 // Storage for the n x n LU factors, its pages touched by two threads for a
-// large n: the kernel clears each fresh page when it is first touched, which
-// for 128 MB takes as long as the rest of the solve's own passes together.
+// large n: the kernel clears each fresh page when it is first touched, a pass
+// over the whole storage that one thread would otherwise make alone.
 FactorStorage factor_storage(std::size_t n) {
     FactorStorage factors(n * n);
     double* const data = factors.data();

@@ -53,3 +53,24 @@ bool operator==(const HugePageAllocator<T>&, const HugePageAllocator<U>&) {
 // A vector whose large storage sits in huge pages.
 template <typename T>
 using HugeVector = std::vector<T, HugePageAllocator<T>>;
+
+// An allocator like HugePageAllocator whose vectors leave new elements
+// unwritten (default- rather than value-initialised), for storage that is
+// written whole before it is read: its pages are first touched where it is
+// written, by the threads that write it, instead of all by the one thread
+// that makes the vector.
+template <typename T>
+struct UnwrittenHugePageAllocator : HugePageAllocator<T> {
+    UnwrittenHugePageAllocator() = default;
+    template <typename U>
+    UnwrittenHugePageAllocator(const UnwrittenHugePageAllocator<U>&) {}
+    template <typename U>
+    void construct(U* element) noexcept {
+        ::new (static_cast<void*>(element)) U;
+    }
+};
+
+// A vector in huge pages whose new elements are left unwritten until
+// written.
+template <typename T>
+using UnwrittenHugeVector = std::vector<T, UnwrittenHugePageAllocator<T>>;

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "linalg/column_major.h"
 #include "linalg/huge_pages.h"
@@ -24,6 +26,49 @@ constexpr int REFINE_STEPS = 5;
 // Below this the balanced right-hand side is scaled up before the solve.
 constexpr long double TINY_RIGHT_HAND_SIDE = 0x1p-500L;
 
+// From this many unknowns on, the passes over the whole matrix that this file
+// makes itself (its transposes, its residuals, the first touch of the LU
+// factors' storage) are shared by two threads: from there on a pass costs far
+// more than starting a thread.
+constexpr std::size_t TWO_THREAD_UNKNOWNS = 512;
+
+// For a matrix of n unknowns, runs part(first, last, 0) on [0, split) on
+// this thread and part(split, count, 1) on a second one, and returns when
+// both are done; part(0, count, 0) alone on this thread when n is below
+// TWO_THREAD_UNKNOWNS or no thread can be had. part writes only what belongs
+// to its range, and to its own half's slot (the last argument) of anything
+// the halves share.
+template <typename Part>
+void in_two(std::size_t n, std::size_t split, std::size_t count, const Part& part) {
+    if (n < TWO_THREAD_UNKNOWNS) {
+        part(std::size_t{0}, count, 0);
+        return;
+    }
+    std::thread second;
+    try {
+        second = std::thread([&] { part(split, count, 1); });
+    } catch (const std::system_error&) {
+        part(std::size_t{0}, count, 0);
+        return;
+    }
+    part(std::size_t{0}, split, 0);
+    second.join();
+}
+
+using FactorStorage = UnwrittenHugeVector<double>;
+
+// Storage for the n x n LU factors, its pages touched by two threads for a
+// large n: the kernel clears each fresh page when it is first touched, a pass
+// over the whole storage that one thread would otherwise make alone.
+FactorStorage factor_storage(std::size_t n) {
+    FactorStorage factors(n * n);
+    double* const data = factors.data();
+    in_two(n, n / 2, n, [data, n](std::size_t first, std::size_t last, int) {
+        std::fill(data + first * n, data + last * n, 0.0);
+    });
+    return factors;
+}
+
 // The last residual of a refinement, for the error bound.
 struct Refined {
     double backward_error = 0.0;  // componentwise, max_i |r_i| / (|A||x| + |b|)_i
@@ -36,29 +81,34 @@ Refined measure(std::span<const double> a, std::span<const double> b, const std:
                 std::size_t n, std::vector<double>* residual) {
     Refined m;
     m.weight.resize(n);
-    long double worst = 0.0L;
     // LAPACK's allowance for the rounding of the residual and of the sums
     // below: n + 1 roundings of size eps.
     const long double allowance = static_cast<long double>(n + 1) * DBL_EPSILON;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double* row = &a[i * n];
-        long double r = b[i];
-        long double scale = std::fabs(static_cast<long double>(b[i]));
-        for (std::size_t j = 0; j < n; ++j) {
-            const long double term = static_cast<long double>(row[j]) * x[j];
-            r -= term;
-            scale += std::fabs(term);
+    // Each row on its own; the largest ratio of each half of the rows, then
+    // of both, which is the same whichever half holds it.
+    long double worst[2] = {0.0L, 0.0L};
+    in_two(n, n / 2, n, [&](std::size_t first, std::size_t last, int half) {
+        long double& largest = worst[half];
+        for (std::size_t i = first; i < last; ++i) {
+            const double* row = &a[i * n];
+            long double r = b[i];
+            long double scale = std::fabs(static_cast<long double>(b[i]));
+            for (std::size_t j = 0; j < n; ++j) {
+                const long double term = static_cast<long double>(row[j]) * x[j];
+                r -= term;
+                scale += std::fabs(term);
+            }
+            (*residual)[i] = static_cast<double>(r);
+            const long double size = std::fabs(r);
+            if (scale > 0.0L) {
+                largest = std::max(largest, size / scale);
+            } else if (size > 0.0L) {
+                largest = std::numeric_limits<long double>::infinity();
+            }
+            m.weight[i] = static_cast<double>(size + allowance * scale);
         }
-        (*residual)[i] = static_cast<double>(r);
-        const long double size = std::fabs(r);
-        if (scale > 0.0L) {
-            worst = std::max(worst, size / scale);
-        } else if (size > 0.0L) {
-            worst = std::numeric_limits<long double>::infinity();
-        }
-        m.weight[i] = static_cast<double>(size + allowance * scale);
-    }
-    m.backward_error = static_cast<double>(worst);
+    });
+    m.backward_error = static_cast<double>(std::max(worst[0], worst[1]));
     return m;
 }
 
@@ -216,19 +266,27 @@ namespace {
 // rows and columns swapped stay in cache.
 constexpr std::size_t TRANSPOSE_TILE = 32;
 
-// Transposes the n x n matrix at a in place.
+// Transposes the n x n matrix at a in place. A band of tile rows swaps its
+// tiles right of the diagonal with their mirror images below it, which no
+// other band touches, so two threads take a band each: the first band ends
+// at n (1 - 1/sqrt 2) rows, where the tiles to its right are half of them.
 void transpose_in_place(double* a, std::size_t n) {
-    for (std::size_t i0 = 0; i0 < n; i0 += TRANSPOSE_TILE) {
-        const std::size_t i1 = std::min(i0 + TRANSPOSE_TILE, n);
-        for (std::size_t j0 = i0; j0 < n; j0 += TRANSPOSE_TILE) {
-            const std::size_t j1 = std::min(j0 + TRANSPOSE_TILE, n);
-            for (std::size_t i = i0; i < i1; ++i) {
-                for (std::size_t j = std::max(j0, i + 1); j < j1; ++j) {
-                    std::swap(a[i * n + j], a[j * n + i]);
+    const std::size_t tiles = (n + TRANSPOSE_TILE - 1) / TRANSPOSE_TILE;
+    const auto split = static_cast<std::size_t>(static_cast<double>(tiles) * (1.0 - M_SQRT1_2));
+    in_two(n, split, tiles, [a, n](std::size_t first, std::size_t last, int) {
+        for (std::size_t i0 = first * TRANSPOSE_TILE; i0 < std::min(last * TRANSPOSE_TILE, n);
+             i0 += TRANSPOSE_TILE) {
+            const std::size_t i1 = std::min(i0 + TRANSPOSE_TILE, n);
+            for (std::size_t j0 = i0; j0 < n; j0 += TRANSPOSE_TILE) {
+                const std::size_t j1 = std::min(j0 + TRANSPOSE_TILE, n);
+                for (std::size_t i = i0; i < i1; ++i) {
+                    for (std::size_t j = std::max(j0, i + 1); j < j1; ++j) {
+                        std::swap(a[i * n + j], a[j * n + i]);
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 // Holds the caller's n x n matrix column by column while it lives, as
@@ -288,7 +346,7 @@ SystemSolution solve(std::span<const double> a, std::span<const double> b, int n
         matrix = balanced.data();
     }
     const char* const fact = lent == nullptr ? "E" : "N";
-    HugeVector<double> factors(size * size);
+    FactorStorage factors = factor_storage(size);
     std::vector<int> pivots(size), iwork(size);
     std::vector<double> rows(size), columns(size), rhs(size), x(size), work(4 * size);
     std::vector<double> b_scaled(b.begin(), b.end());
@@ -364,7 +422,7 @@ SystemSolution solve(std::span<const double> a, std::span<const double> b, int n
     s.error_bound = ferr;
 
     if (!(s.lu_backward_error <= GROWTH_BACKWARD_ERROR) || !(s.pivot_growth <= GROWTH_LIMIT)) {
-        factors = HugeVector<double>();  // the LU factors are of no further use
+        factors = FactorStorage();  // the LU factors are of no further use
         if (lent != nullptr) balanced = column_major(a, size);  // nothing balanced
         QrResult qr = qr_solve(a, b_scaled, n, balanced, scaled(equed, 'R') ? rows.data() : nullptr,
                                scaled(equed, 'C') ? columns.data() : nullptr);
@@ -427,7 +485,7 @@ std::vector<SystemSolution> solve_systems(std::span<const double> a, std::span<c
     }
 
     HugeVector<double> balanced = column_major(a, size);
-    HugeVector<double> factors(size * size);
+    FactorStorage factors = factor_storage(size);
     std::vector<int> pivots(size), iwork(size);
     std::vector<double> rows(size), columns(size), work(4 * size), ferr(count), berr(count);
     std::vector<double> rhs(size * count), x(size * count);
@@ -460,7 +518,7 @@ std::vector<SystemSolution> solve_systems(std::span<const double> a, std::span<c
         }
     }
     balanced = HugeVector<double>();
-    factors = HugeVector<double>();
+    factors = FactorStorage();
     const double growth = 1.0 / work[0];
     std::vector<double> residual(size), xj(size);
     for (std::size_t j = 0; j < count; ++j) {
@@ -515,23 +573,32 @@ std::size_t solve_system_bytes(std::size_t n, std::size_t k) {
 
 double relative_residual(std::span<const double> a, std::span<const double> b,
                          std::span<const double> x, std::size_t n) {
-    long double residual_norm = 0.0L;
-    long double a_norm = 0.0L;
-    long double x_norm = 0.0L;
-    long double b_norm = 0.0L;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double* row = &a[i * n];
-        long double ax = 0.0L;
-        long double row_sum = 0.0L;
-        for (std::size_t j = 0; j < n; ++j) {
-            ax += static_cast<long double>(row[j]) * x[j];
-            row_sum += std::fabs(static_cast<long double>(row[j]));
+    // The largest of each row's figures in each half of the rows, then of
+    // both halves: the same whichever half holds them.
+    struct Norms {
+        long double residual = 0.0L, a = 0.0L, x = 0.0L, b = 0.0L;
+    };
+    Norms halves[2];
+    in_two(n, n / 2, n, [&](std::size_t first, std::size_t last, int half) {
+        Norms& m = halves[half];
+        for (std::size_t i = first; i < last; ++i) {
+            const double* row = &a[i * n];
+            long double ax = 0.0L;
+            long double row_sum = 0.0L;
+            for (std::size_t j = 0; j < n; ++j) {
+                ax += static_cast<long double>(row[j]) * x[j];
+                row_sum += std::fabs(static_cast<long double>(row[j]));
+            }
+            m.residual = std::max(m.residual, std::fabs(b[i] - ax));
+            m.a = std::max(m.a, row_sum);
+            m.x = std::max(m.x, std::fabs(static_cast<long double>(x[i])));
+            m.b = std::max(m.b, std::fabs(static_cast<long double>(b[i])));
         }
-        residual_norm = std::max(residual_norm, std::fabs(b[i] - ax));
-        a_norm = std::max(a_norm, row_sum);
-        x_norm = std::max(x_norm, std::fabs(static_cast<long double>(x[i])));
-        b_norm = std::max(b_norm, std::fabs(static_cast<long double>(b[i])));
-    }
+    });
+    const long double residual_norm = std::max(halves[0].residual, halves[1].residual);
+    const long double a_norm = std::max(halves[0].a, halves[1].a);
+    const long double x_norm = std::max(halves[0].x, halves[1].x);
+    const long double b_norm = std::max(halves[0].b, halves[1].b);
     const long double scale = a_norm * x_norm + b_norm;
     return scale > 0.0L ? static_cast<double>(residual_norm / scale) : 0.0;  // b = 0 and x = 0
 }

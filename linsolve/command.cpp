@@ -272,7 +272,7 @@ bool solution_usable(const std::string& name, const SystemSolution& solution,
 struct System {
     std::string name;  // how messages name it: its file, or the file of A
     std::size_t m = 0, n = 0, k = 0;
-    HugeVector<double> a;
+    UnwrittenHugeVector<double> a;
     std::vector<double> b;
 };
 

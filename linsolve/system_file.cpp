@@ -515,15 +515,37 @@ StreamEnd read_table_stream(std::FILE* stream, TableReader* reader, std::size_t 
         if (size > max_text_bytes) return StreamEnd::over_limit;
         reader->expect_text_bytes(size);
     }
-    std::vector<char> buffer;
+    // What a read of a block found: the bytes, and for a short read whether
+    // the stream failed, with its errno (a read ahead runs on a thread of
+    // its own, whose errno is its own).
+    struct Block {
+        std::size_t got = 0;
+        bool failed = false;
+        int error = 0;
+    };
+    const auto read_block = [stream](std::vector<char>* into, std::size_t at, std::size_t room) {
+        if (into->size() < at + room) into->resize(at + room);
+        Block block;
+        block.got = std::fread(into->data() + at, 1, room, stream);
+        if (block.got < room && std::ferror(stream)) {
+            block.failed = true;
+            block.error = errno;
+        }
+        return block;
+    };
+    // One byte past the limit tells a stream that ends at it from one that
+    // goes on (counted without overflow for a limit of SIZE_MAX).
+    const auto room_after = [max_text_bytes](std::size_t total) {
+        const std::size_t left = max_text_bytes - total;
+        return left < READ_BLOCK ? left + 1 : READ_BLOCK;
+    };
+    std::vector<char> buffer, next;
     std::size_t kept = 0;  // the start of a line, read but not yet taken
     std::size_t total = 0;
+    std::size_t room = room_after(0);
+    Block block = read_block(&buffer, 0, room);
     for (;;) {
-        // One byte past the limit tells a stream that ends at it from one
-        // that goes on.
-        const std::size_t room = std::min(READ_BLOCK, max_text_bytes + 1 - total);
-        if (buffer.size() < kept + room) buffer.resize(kept + room);
-        const std::size_t got = std::fread(buffer.data() + kept, 1, room, stream);
+        const std::size_t got = block.got;
         total += got;
         if (total > max_text_bytes) return StreamEnd::over_limit;
         const std::size_t filled = kept + got;
@@ -541,21 +563,49 @@ StreamEnd read_table_stream(std::FILE* stream, TableReader* reader, std::size_t 
             return reader->finish() ? StreamEnd::whole : StreamEnd::fault;
         }
         if (got < room) {
-            if (std::ferror(stream)) return StreamEnd::failed;
+            if (block.failed) {
+                errno = block.error;
+                return StreamEnd::failed;
+            }
             if (!reader->read_lines(std::string_view(buffer.data(), filled)) || !reader->finish()) {
                 return StreamEnd::fault;
             }
             return StreamEnd::whole;
         }
         const auto* last = static_cast<const char*>(memrchr(buffer.data(), '\n', filled));
+        room = room_after(total);
         if (last == nullptr) {
             kept = filled;
+            block = read_block(&buffer, kept, room);
             continue;
         }
+        // The next block is read into the other buffer, after the line that
+        // runs across into it, while the lines of this one are read.
         const std::size_t lines = static_cast<std::size_t>(last + 1 - buffer.data());
-        if (!reader->read_lines(std::string_view(buffer.data(), lines))) return StreamEnd::fault;
         kept = filled - lines;
-        std::memmove(buffer.data(), buffer.data() + lines, kept);
+        // Sized here, not on the thread, where a failure could not be caught.
+        if (next.size() < kept + room) next.resize(kept + room);
+        std::memcpy(next.data(), buffer.data() + lines, kept);
+        std::thread ahead;
+        try {
+            ahead = std::thread([&] { block = read_block(&next, kept, room); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the block is read after the lines below.
+        }
+        bool read = false;
+        try {
+            read = reader->read_lines(std::string_view(buffer.data(), lines));
+        } catch (...) {
+            if (ahead.joinable()) ahead.join();
+            throw;
+        }
+        if (ahead.joinable()) {
+            ahead.join();
+        } else if (read) {
+            block = read_block(&next, kept, room);
+        }
+        if (!read) return StreamEnd::fault;
+        buffer.swap(next);
     }
 }
 

@@ -58,7 +58,9 @@ struct TableRules {
 struct NumberTable {
     std::size_t rows = 0;
     std::size_t width = 0;
-    HugeVector<double> values;  // rows x width; values[i * width + j] is row i, column j
+    // rows x width; values[i * width + j] is row i, column j. Rows read by
+    // two threads are stored by the thread that reads them.
+    UnwrittenHugeVector<double> values;
 };
 
 // Where and why text is not a table.
@@ -137,9 +139,9 @@ StreamEnd read_table_stream(std::FILE* stream, TableReader* reader, std::size_t 
 
 // A square system [A | b] with one right-hand side, read from text.
 struct SystemFile {
-    int n = 0;             // unknowns, at least 1
-    HugeVector<double> a;  // the n x n coefficients, row by row
-    HugeVector<double> b;  // the n right-hand sides
+    int n = 0;                      // unknowns, at least 1
+    UnwrittenHugeVector<double> a;  // the n x n coefficients, row by row
+    HugeVector<double> b;           // the n right-hand sides
 };
 
 // The most unknowns a system may have, and why, for the message that refuses

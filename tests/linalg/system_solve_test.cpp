@@ -252,3 +252,101 @@ TEST(LinalgSolveSystems, SolvesInTheStorageLentAsOnACopy) {
     EXPECT_EQ(solve_system(plain, b, N).outcome, SolveOutcome::solved);
     EXPECT_NE(solve_system(singular, b, N).outcome, SolveOutcome::solved);
 }
+
+// A matrix large enough to be transposed by two threads, whose bands meet
+// inside it (601 is not a whole number of tiles either): A comes back bit
+// for bit, solved in place or refused part-way, and the solution is the
+// copy's. LAPACK's threads may round the condition estimate differently on
+// storage aligned differently, so it agrees closely, not bit for bit.
+TEST(LinalgSolveSystems, GivesALargeMatrixBackAsItWas) {
+    constexpr int N = 601;
+    std::mt19937_64 engine(10);
+    std::vector<double> plain(N * N), b(N);
+    for (double& v : plain) v = uniform(engine);
+    for (double& v : b) v = uniform(engine);
+    std::vector<double> singular = plain;
+    for (int c = 0; c < N; ++c) singular[400 * N + c] = singular[7 * N + c];
+    for (const std::vector<double>* matrix : {&plain, &singular}) {
+        const SystemSolution copy = solve_system(*matrix, b, N);
+        std::vector<double> lent = *matrix;
+        const SystemSolution in_place = solve_system_in_place(lent, b, N);
+        EXPECT_EQ(lent, *matrix) << "A is given back as it was";
+        ASSERT_EQ(in_place.outcome, copy.outcome);
+        if (copy.outcome != SolveOutcome::solved) continue;
+        EXPECT_LE(relative_error(in_place.x, copy.x), copy.error_bound);
+        EXPECT_NEAR(in_place.rcond, copy.rcond, 1e-9 * copy.rcond);
+    }
+    EXPECT_EQ(solve_system(plain, b, N).outcome, SolveOutcome::solved);
+    EXPECT_NE(solve_system(singular, b, N).outcome, SolveOutcome::solved);
+}
+
+namespace {
+
+// The figures of relative_residual and of the backward error, row after row
+// on one thread in the same long double arithmetic: what the solver's
+// passes, shared by two threads for a large system, are to give bit for bit.
+struct RowByRow {
+    double residual = 0.0;
+    double backward_error = 0.0;
+};
+
+RowByRow row_by_row(const std::vector<double>& a, const std::vector<double>& b,
+                    const std::vector<double>& x, std::size_t n) {
+    long double residual_norm = 0.0L, a_norm = 0.0L, x_norm = 0.0L, b_norm = 0.0L, worst = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) {
+        long double ax = 0.0L, row_sum = 0.0L;
+        long double r = b[i], scale = std::fabs(static_cast<long double>(b[i]));
+        for (std::size_t j = 0; j < n; ++j) {
+            ax += static_cast<long double>(a[i * n + j]) * x[j];
+            row_sum += std::fabs(static_cast<long double>(a[i * n + j]));
+            const long double term = static_cast<long double>(a[i * n + j]) * x[j];
+            r -= term;
+            scale += std::fabs(term);
+        }
+        residual_norm = std::max(residual_norm, std::fabs(b[i] - ax));
+        a_norm = std::max(a_norm, row_sum);
+        x_norm = std::max(x_norm, std::fabs(static_cast<long double>(x[i])));
+        b_norm = std::max(b_norm, std::fabs(static_cast<long double>(b[i])));
+        if (scale > 0.0L) worst = std::max(worst, std::fabs(r) / scale);
+    }
+    RowByRow m;
+    m.residual = static_cast<double>(residual_norm / (a_norm * x_norm + b_norm));
+    m.backward_error = static_cast<double>(worst);
+    return m;
+}
+
+}  // namespace
+
+// A system large enough for two threads: the residual and the backward
+// error are those of one pass row after row, wherever the row that sets
+// them lies (first row, either side of the middle, last row), and so is the
+// largest row of A and entry of x and b that the residual is measured by.
+TEST(LinalgSolveSystems, SharesItsPassesWithoutChangingAFigure) {
+    constexpr std::size_t N = 601;
+    std::mt19937_64 engine(11);
+    std::vector<double> a(N * N), b(N);
+    for (double& v : a) v = uniform(engine);
+    for (double& v : b) v = uniform(engine);
+    for (const std::size_t row : {std::size_t{0}, N / 2 - 1, N / 2, N / 2 + 1, N - 1}) {
+        SCOPED_TRACE(row);
+        std::vector<double> ai = a, bi = b;
+        for (std::size_t j = 0; j < N; ++j) ai[row * N + j] *= 1e3;  // the largest row of A
+        bi[row] = 5e3;                                               // and of b
+        const SystemSolution s = solve_system(ai, bi, static_cast<int>(N));
+        ASSERT_EQ(s.outcome, SolveOutcome::solved);
+        ASSERT_EQ(s.method, SolveMethod::lu);
+        const RowByRow expected = row_by_row(ai, bi, s.x, N);
+        EXPECT_EQ(s.residual, expected.residual);
+        EXPECT_EQ(s.backward_error, expected.backward_error);
+
+        // An x off in one unknown: the residual's largest row is the
+        // given one, whichever thread reads it.
+        std::vector<double> off = s.x;
+        off[row] += 1.0;
+        std::vector<double> unit(N * N, 0.0);
+        for (std::size_t i = 0; i < N; ++i) unit[i * N + i] = 1.0;
+        const double shared = relative_residual(unit, s.x, off, N);
+        EXPECT_EQ(shared, row_by_row(unit, s.x, off, N).residual);
+        EXPECT_GT(shared, 0.0);
+    }
+}

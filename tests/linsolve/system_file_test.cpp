@@ -26,7 +26,10 @@ Parsed parse(const std::string& text) {
     return p;
 }
 
-std::vector<double> values(const HugeVector<double>& v) { return {v.begin(), v.end()}; }
+template <typename Vector>
+std::vector<double> values(const Vector& v) {
+    return {v.begin(), v.end()};
+}
 
 }  // namespace
 
@@ -492,8 +495,23 @@ TEST(LinsolveTableReader, ReadsAStreamAcrossItsBlocks) {
     EXPECT_EQ(refused.error.line,
               1 + static_cast<int>(std::count(zero.begin(), zero.begin() + at, '\n')));
 
+    // A fault in the first block, named while the next one is read ahead,
+    // and one in the last block, are those of the text read whole.
+    for (const std::size_t at : {std::size_t{1000}, text.size() - 1000}) {
+        std::string faulty = text;
+        faulty[faulty.find(' ', at)] = 'x';
+        const Read streamed_fault = read_stream(faulty, SIZE_MAX - 1, &end);
+        EXPECT_EQ(end, StreamEnd::fault);
+        const Read whole_fault = read_table(faulty, system_rules());
+        ASSERT_FALSE(whole_fault.ok);
+        EXPECT_EQ(streamed_fault.error.line, whole_fault.error.line);
+        EXPECT_EQ(streamed_fault.error.message, whole_fault.error.message);
+    }
+
     read_stream(text, text.size() - 1, &end);
     EXPECT_EQ(end, StreamEnd::over_limit);
     read_stream(text, text.size(), &end);
+    EXPECT_EQ(end, StreamEnd::whole);
+    read_stream(text, SIZE_MAX, &end);  // no limit: no byte past it to ask for
     EXPECT_EQ(end, StreamEnd::whole);
 }

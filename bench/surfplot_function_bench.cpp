@@ -21,6 +21,11 @@
 // at 1920 x 1080 and 6000 x 4800, and prints the median wall time of each and
 // the median of the rounds' ratios gnuplot / surfplot (goal: at least 8).
 //
+// In-process at 6000 x 4800 it also times the stages of a run's picture on
+// the same grid, each the median of several: the banded white fill of the
+// fresh picture, the figure's draw (its own white fill included), the edge
+// smoothing alone, and the PNG encoding into memory.
+//
 // Usage: surfplot_function_bench [RUNS]   (default 5 rounds per size)
 
 #include <algorithm>
@@ -32,9 +37,12 @@
 #include <vector>
 
 #include "child_runs.h"
+#include "demo/bands.h"
 #include "demo/function_surface.h"
 #include "demo/run.h"
 #include "demo/scene.h"
+#include "figure/figure.h"
+#include "plot/encode.h"
 #include "plot/font.h"
 #include "plot/raster.h"
 
@@ -101,6 +109,64 @@ bool in_process() {
     print_times(scene.face ? "figure (outline type)" : "figure (bitmap type)", figureTimes);
     std::printf("  %-44s %8.2f  (goal: at most 1.5)\n\n", "ratio figure / bare surface",
                 median(figureTimes) / median(bareTimes));
+    return true;
+}
+
+// The stages of a run's picture at 6000 x 4800, each timed on its own.
+bool stages() {
+    constexpr int kStageRuns = 7;
+    SurfplotRequest request;
+    request.function = kExpression;
+    request.width = 6000;
+    request.height = 4800;
+    request.xPoints = kPoints;
+    request.yPoints = kPoints;
+    SurfplotScene scene;
+    std::string why;
+    if (!BuildScene(request, scene, &why)) {
+        std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
+        return false;
+    }
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) * request.height * 3);
+    kov::plot::Image image;
+    kov::plot::make_image(pixels, request.width, request.height, kov::plot::RowOrder::bottomUp,
+                          image);
+    const kov::plot::Font font{};
+    const std::optional<kov::plot::View> view = SceneView(scene, image);
+    if (!view) return false;
+    const int threads = DefaultThreads();
+    std::vector<double> clearTimes, drawTimes, smoothTimes, encodeTimes;
+    std::vector<unsigned char> encoded;
+    for (int i = 0; i < kStageRuns; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        DrawInBands(image, threads, [](kov::plot::Image& band) {
+            kov::plot::clear(band, 0xFFFFFF);
+            return 0;
+        });
+        clearTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        DrawScene(scene, image, *view, font, threads);
+        drawTimes.push_back(seconds_since(start));
+        encoded.clear();
+        start = std::chrono::steady_clock::now();
+        if (kov::plot::encode_png(image, request.width, request.height,
+                                  kov::plot::memory_sink(encoded)) != kov::plot::Status::ok) {
+            std::fprintf(stderr, "surfplot_function_bench: the PNG encoding failed\n");
+            return false;
+        }
+        encodeTimes.push_back(seconds_since(start));
+        // Smoothing a smoothed picture finds the same edges to look at.
+        start = std::chrono::steady_clock::now();
+        kov::figure::SmoothEdges(image, 48);
+        smoothTimes.push_back(seconds_since(start));
+    }
+    std::printf("In-process stages, 241 x 241 points at 6000 x 4800, %d runs each, %d threads:\n",
+                kStageRuns, threads);
+    print_times("white fill in bands", clearTimes);
+    print_times("figure draw (its fill and smoothing included)", drawTimes);
+    print_times("edge smoothing alone", smoothTimes);
+    print_times("PNG encoding into memory", encodeTimes);
+    std::printf("  %-44s %8.2f MB\n\n", "PNG size", encoded.size() / 1e6);
     return true;
 }
 
@@ -172,7 +238,7 @@ bool programs(const std::string& folder, int runs, int width, int height) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (!in_process()) return 1;
+    if (!in_process() || !stages()) return 1;
     const std::string folder = child_runs::make_scratch_folder("surfplot_function_bench");
     if (folder.empty()) {
         std::perror("surfplot_function_bench: scratch folder");

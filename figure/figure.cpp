@@ -25,7 +25,6 @@ constexpr double kAmbient = 0.35;  // light on a face seen edge-on to the light
 constexpr double kDiffuse = 0.65;
 constexpr double kTextShare = 0.02;  // of the picture's height
 constexpr int kSmallestText = 9;     // pixels to the em
-constexpr int kSmoothThreshold = 48;  // summed channel difference from the neighbours' mean
 constexpr Color kPaneColor = 0xF2F2F2;
 constexpr Color kGridColor = 0xD0D0D0;
 constexpr Color kEdgeColor = 0x606060;
@@ -149,6 +148,22 @@ public:
         for (const auto& pane : panes) {
             for (int k = 0; k < 4; ++k) line(kEdgeColor, pane[k], pane[(k + 1) % 4]);
         }
+    }
+
+    // The pixels the box's outline spans, widened by margin: the bounds of
+    // its eight corners' projections. Everything drawn in the box (panes,
+    // grid, surface cut at the box's planes, mesh, edges) projects within the
+    // corners' hull, and rounding keeps it within these bounds.
+    Rect box_extent(int margin) const {
+        const Vector3 h = layout_.half;
+        Rect r{image_.width, image_.height, -1, -1};
+        for (int corner = 0; corner < 8; ++corner) {
+            const Point p = at({corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y,
+                                corner & 4 ? h.z : -h.z});
+            r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+                 std::max(r.bottom, p.y)};
+        }
+        return {r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
     }
 
     // The three edges that meet at the corner nearest the eye.
@@ -558,7 +573,20 @@ FigureDrawn DrawFigure(kov::plot::Image& image, const Lettering& type, const Fig
     if (style.axes) painter.back_panes(xt, yt, zt);
     drawn.cells = painter.surface();
     if (style.axes) painter.front_edges();
-    if (style.smooth) SmoothEdges(image, kSmoothThreshold);
+    if (style.smooth) {
+        // Before the type and the colour bar everything drawn lies within the
+        // box's extent, white all around it: only pixels there and their
+        // neighbours can stand out, so the pass over that rectangle (a pixel
+        // of the extent's own margin, another whose neighbour may be drawn,
+        // and the rectangle's unsmoothed border) leaves the picture as the
+        // pass over all of it does.
+        kov::plot::Image inside = image;
+        const Rect extent = painter.box_extent(3);
+        inside.clip = {std::max(image.clip.left, extent.left), std::max(image.clip.top, extent.top),
+                       std::min(image.clip.right, extent.right),
+                       std::min(image.clip.bottom, extent.bottom)};
+        SmoothEdges(inside, kSmoothThreshold);
+    }
     painter.title(drawn);
     if (style.axes) painter.axes(xt, yt, zt, drawn);
     if (style.colorbar) painter.colorbar(zt, drawn);

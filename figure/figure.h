@@ -96,6 +96,9 @@ FigureDrawn DrawFigure(kov::plot::Image& image, const kov::plot::Font& font,
 // Pixels are read as they were before the pass.
 void SmoothEdges(kov::plot::Image& image, int threshold);
 
+// The threshold DrawFigure smooths its edges with.
+inline constexpr int kSmoothThreshold = 48;
+
 // The cells along one axis in the order to paint them: the one farthest from
 // eye first, so that a cell comes before every cell between it and the eye.
 // values are the grid's coordinates along the axis, increasing.

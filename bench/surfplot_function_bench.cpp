@@ -23,8 +23,8 @@
 //
 // In-process at 6000 x 4800 it also times the stages of a run's picture on
 // the same grid, each the median of several: the banded white fill of the
-// fresh picture, the figure's draw (its own white fill included), the edge
-// smoothing alone, and the PNG encoding into memory.
+// fresh picture, the figure's draw (its own white fill included) with and
+// without its edge smoothing, and the PNG encoding into memory.
 //
 // Usage: surfplot_function_bench [RUNS]   (default 5 rounds per size)
 
@@ -41,7 +41,6 @@
 #include "demo/function_surface.h"
 #include "demo/run.h"
 #include "demo/scene.h"
-#include "figure/figure.h"
 #include "plot/encode.h"
 #include "plot/font.h"
 #include "plot/raster.h"
@@ -135,7 +134,9 @@ bool stages() {
     const std::optional<kov::plot::View> view = SceneView(scene, image);
     if (!view) return false;
     const int threads = DefaultThreads();
-    std::vector<double> clearTimes, drawTimes, smoothTimes, encodeTimes;
+    SurfplotScene sharp = scene;
+    sharp.figure.smooth = false;
+    std::vector<double> clearTimes, drawTimes, sharpTimes, encodeTimes;
     std::vector<unsigned char> encoded;
     for (int i = 0; i < kStageRuns; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -155,16 +156,15 @@ bool stages() {
             return false;
         }
         encodeTimes.push_back(seconds_since(start));
-        // Smoothing a smoothed picture finds the same edges to look at.
         start = std::chrono::steady_clock::now();
-        kov::figure::SmoothEdges(image, 48);
-        smoothTimes.push_back(seconds_since(start));
+        DrawScene(sharp, image, *view, font, threads);
+        sharpTimes.push_back(seconds_since(start));
     }
     std::printf("In-process stages, 241 x 241 points at 6000 x 4800, %d runs each, %d threads:\n",
                 kStageRuns, threads);
     print_times("white fill in bands", clearTimes);
     print_times("figure draw (its fill and smoothing included)", drawTimes);
-    print_times("edge smoothing alone", smoothTimes);
+    print_times("the same draw without edge smoothing", sharpTimes);
     print_times("PNG encoding into memory", encodeTimes);
     std::printf("  %-44s %8.2f MB\n\n", "PNG size", encoded.size() / 1e6);
     return true;

@@ -259,7 +259,11 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
     const std::optional<kov::figure::FigureLayout> layout =
         kov::figure::LayoutFigure(data, scene.figure, image);
     if (!layout) return 0;
-    kov::plot::clear(image, 0xFFFFFF);
+    // The white ground in bands, one thread each, as the picture's first fill.
+    DrawInBands(image, threads, [](kov::plot::Image& band) {
+        kov::plot::clear(band, 0xFFFFFF);
+        return 0;
+    });
     kov::figure::DrawFigure(image, kov::figure::Lettering{scene.face.get(), &font}, data,
                             scene.figure, *layout);
     return 0;

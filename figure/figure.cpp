@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "figure/ticks.h"
+#include "plot/cores.h"
 #include "plot/draw.h"
 #include "plot/patch.h"
 
@@ -428,6 +429,39 @@ private:
     Vector3 near_;  // the box's corner nearest the eye
 };
 
+// SmoothEdges over the image's clip in two bands at once, the picture the one
+// pass gives. The bands meet on a seam row that neither changes (a clip's
+// border rows stay as they are), so neither reads a row the other writes; the
+// seam row is then smoothed in a copy of it and its two neighbours as they
+// were before the pass. Clips of few rows, and single cores, take one pass.
+void smooth_in_two_bands(Image& image, int threshold) {
+    constexpr int kLeastRows = 64;
+    const Rect clip = image.clip;
+    const int rows = clip.bottom - clip.top + 1;
+    if (rows < kLeastRows || clip.right - clip.left < 2 || kov::plot::available_cores() < 2) {
+        SmoothEdges(image, threshold);
+        return;
+    }
+    const int seam = clip.top + rows / 2;
+    const std::size_t rowBytes = static_cast<std::size_t>(clip.right - clip.left + 1) * 3;
+    std::vector<unsigned char> strip(3 * rowBytes);
+    for (int k = 0; k < 3; ++k) {
+        const unsigned char* from =
+            image.pixels.data() + kov::plot::pixel_offset(image, clip.left, seam - 1 + k);
+        std::copy(from, from + rowBytes, strip.data() + k * rowBytes);
+    }
+    Image upper = image, lower = image;
+    upper.clip.bottom = seam;
+    lower.clip.top = seam;
+    kov::plot::run_at_once(2, [&](int k) { SmoothEdges(k == 0 ? upper : lower, threshold); });
+    Image seamRows;
+    kov::plot::make_image(strip, clip.right - clip.left + 1, 3, kov::plot::RowOrder::topDown,
+                          seamRows);
+    SmoothEdges(seamRows, threshold);
+    std::copy(strip.data() + rowBytes, strip.data() + 2 * rowBytes,
+              image.pixels.data() + kov::plot::pixel_offset(image, clip.left, seam));
+}
+
 bool drawable(const FigureData& data) {
     return data.xs.size() >= 2 && data.ys.size() >= 2 &&
            data.z.size() >= data.xs.size() * data.ys.size() && std::isfinite(data.zLow) &&
@@ -585,7 +619,7 @@ FigureDrawn DrawFigure(kov::plot::Image& image, const Lettering& type, const Fig
         inside.clip = {std::max(image.clip.left, extent.left), std::max(image.clip.top, extent.top),
                        std::min(image.clip.right, extent.right),
                        std::min(image.clip.bottom, extent.bottom)};
-        SmoothEdges(inside, kSmoothThreshold);
+        smooth_in_two_bands(inside, kSmoothThreshold);
     }
     painter.title(drawn);
     if (style.axes) painter.axes(xt, yt, zt, drawn);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "figure/ticks.h"
@@ -484,25 +485,30 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
         const unsigned char* from = image.pixels.data() + kov::plot::pixel_offset(image, clip.left, y);
         std::copy(from, from + width * 3, row);
     };
+    // Per byte of the row, the sum of the same channel in the four
+    // neighbours and its distance from four times the byte: one pass over
+    // contiguous bytes, which the compiler turns into vector code, before
+    // the pixels look at their three channels. Both fit in 16 bits (at most
+    // 4 x 255).
+    const std::size_t bytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint16_t> sums(bytes), distances(bytes);
     load(here, clip.top);
     load(below, clip.top + 1);
     for (int y = clip.top + 1; y < clip.bottom; ++y) {
         std::swap(above, here);
         std::swap(here, below);
         load(below, y + 1);
+        for (std::size_t i = 3; i + 3 < bytes; ++i) {
+            const int sum = above[i] + below[i] + here[i - 3] + here[i + 3];
+            sums[i] = static_cast<std::uint16_t>(sum);
+            distances[i] = static_cast<std::uint16_t>(std::abs(4 * here[i] - sum));
+        }
         unsigned char* out = image.pixels.data() + kov::plot::pixel_offset(image, clip.left, y);
         for (int x = 1; x < width - 1; ++x) {
             const int k = x * 3;
-            int mean[3];
-            int difference = 0;
-            for (int c = 0; c < 3; ++c) {
-                const int sum = above[k + c] + below[k + c] + here[k - 3 + c] + here[k + 3 + c];
-                mean[c] = sum;
-                difference += std::abs(4 * here[k + c] - sum);
-            }
-            if (difference <= 4 * threshold) continue;
+            if (distances[k] + distances[k + 1] + distances[k + 2] <= 4 * threshold) continue;
             for (int c = 0; c < 3; ++c)
-                out[k + c] = static_cast<unsigned char>((4 * here[k + c] + mean[c] + 4) / 8);
+                out[k + c] = static_cast<unsigned char>((4 * here[k + c] + sums[k + c] + 4) / 8);
         }
     }
 }

@@ -343,6 +343,79 @@ TEST(DrawFigure, SmoothedEdgesBlendWithTheBackground) {
         for (int x = 0; x < 64; ++x) ASSERT_EQ(flat.at(x, y), kWhite);
 }
 
+// The smoothing rule pixel by pixel, from a copy of the picture as it was:
+// each pixel strictly inside the clip whose channels differ from their four
+// neighbours' mean by more than the threshold in sum (in quarters: 4 x the
+// pixel less the neighbours' sum) becomes half its own colour and half the mean.
+void smooth_by_the_rule(Picture& p, const kov::plot::Rect& clip, int threshold) {
+    const std::vector<unsigned char> before = p.pixels;
+    const auto at = [&](int x, int y, int c) {
+        return static_cast<int>(before[(static_cast<std::size_t>(y) * p.width + x) * 3 + c]);
+    };
+    for (int y = clip.top + 1; y < clip.bottom; ++y) {
+        for (int x = clip.left + 1; x < clip.right; ++x) {
+            int sums[3], difference = 0;
+            for (int c = 0; c < 3; ++c) {
+                sums[c] = at(x - 1, y, c) + at(x + 1, y, c) + at(x, y - 1, c) + at(x, y + 1, c);
+                difference += std::abs(4 * at(x, y, c) - sums[c]);
+            }
+            if (difference <= 4 * threshold) continue;
+            for (int c = 0; c < 3; ++c) {
+                p.pixels[(static_cast<std::size_t>(y) * p.width + x) * 3 + c] =
+                    static_cast<unsigned char>((4 * at(x, y, c) + sums[c] + 4) / 8);
+            }
+        }
+    }
+}
+
+// SmoothEdges keeps the rule on noise at thresholds from none to more than
+// any pixel reaches, on a figure, within a clip narrower than the picture,
+// and on clips two and three pixels across.
+TEST(SmoothEdges, KeepsTheRuleWithinTheClip) {
+    struct Case {
+        int width, height;
+        kov::plot::Rect clip;  // left, top, right, bottom
+        int threshold;
+        bool figure;  // else noise
+    };
+    const Case cases[] = {{97, 61, {0, 0, 96, 60}, 0, false},
+                          {97, 61, {0, 0, 96, 60}, 48, false},
+                          {97, 61, {0, 0, 96, 60}, 400, false},
+                          {97, 61, {0, 0, 96, 60}, 800, false},
+                          {97, 61, {13, 7, 70, 50}, 48, false},
+                          {40, 30, {5, 5, 7, 20}, 10, false},
+                          {40, 30, {5, 5, 6, 20}, 10, false},
+                          {480, 360, {0, 0, 479, 359}, kov::figure::kSmoothThreshold, true},
+                          {480, 360, {100, 80, 300, 250}, kov::figure::kSmoothThreshold, true}};
+    const Grid g = grid(41, -5, 5, -5, 5, wave);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", threshold "
+                                        << c.threshold << (c.figure ? ", figure" : ", noise"));
+        Picture smoothed(c.width, c.height);
+        if (c.figure) {
+            draw(smoothed, g, bare());
+        } else {
+            unsigned state = 12345;
+            for (unsigned char& b : smoothed.pixels) {
+                state = state * 1103515245 + 12345;
+                b = static_cast<unsigned char>(state >> 16);
+            }
+        }
+        const std::vector<unsigned char> before = smoothed.pixels;
+        Picture expected = smoothed;
+        expected.image.pixels = expected.pixels;
+        smooth_by_the_rule(expected, c.clip, c.threshold);
+        smoothed.image.clip = c.clip;
+        kov::figure::SmoothEdges(smoothed.image, c.threshold);
+        EXPECT_TRUE(smoothed.pixels == expected.pixels);
+        // The rule changes pixels in every case but the one whose threshold
+        // no pixel passes (a distance is at most 3 x 1020 quarters) and the
+        // clip two pixels across, which has no pixel inside.
+        const bool inside = c.clip.right - c.clip.left >= 2;
+        EXPECT_EQ(expected.pixels != before, inside && 4 * c.threshold < 3060);
+    }
+}
+
 // The figure smooths only the rectangle its box spans: without type or
 // colour bar drawn after the pass, its picture is the unsmoothed one smoothed
 // all over, for views from any side, cut surfaces, meshes and boxes reaching

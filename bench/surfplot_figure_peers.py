@@ -9,7 +9,7 @@ ratios gnuplot / surfplot and matplotlib / surfplot.
 
     bench/surfplot_figure_peers.py [--surfplot build/demo/surfplot]
                                    [--rounds 7] [--size 6000x4800]
-                                   [--keep FOLDER]
+                                   [--before OTHER_SURFPLOT] [--keep FOLDER]
 
 The same figure from each: z = sin(x)*cos(y) over -5:5 x -5:5 on 241 x 241
 points, a PNG of the given size with a 3D axes box, ticks, axis titles, a
@@ -27,7 +27,9 @@ title and a colour bar, coloured by height with viridis.
               inch, so its type is in proportion to the picture as
               surfplot's is; savefig as PNG
 
---keep FOLDER leaves the three last pictures there to be looked at.
+--before OTHER_SURFPLOT times another surfplot build (an earlier one) in the
+same rounds, as a fourth program. --keep FOLDER leaves the last pictures
+there to be looked at.
 """
 
 import argparse
@@ -99,6 +101,7 @@ def main():
     parser.add_argument("--surfplot", default=os.path.join(HERE, "..", "build", "demo", "surfplot"))
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--size", default="6000x4800")
+    parser.add_argument("--before", help="another surfplot build to time in the same rounds")
     parser.add_argument("--keep", help="a folder to leave the last pictures in")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
@@ -108,9 +111,13 @@ def main():
     has_matplotlib = subprocess.run([python, "-c", "import matplotlib, numpy"],
                                     stderr=subprocess.DEVNULL, check=False).returncode == 0
 
-    programs = {"surfplot": [surfplot, "--function", EXPRESSION, "--grid", f"{POINTS}x{POINTS}",
-                             "--size", args.size, "--format", "png", "--quiet", "--no-report",
-                             "-o", "surfplot.png"]}
+    def surfplot_run(program, picture):
+        return [program, "--function", EXPRESSION, "--grid", f"{POINTS}x{POINTS}", "--size",
+                args.size, "--format", "png", "--quiet", "--no-report", "-o", picture]
+
+    programs = {"surfplot": surfplot_run(surfplot, "surfplot.png")}
+    if args.before:
+        programs["before"] = surfplot_run(os.path.abspath(args.before), "before.png")
     folder = tempfile.mkdtemp(prefix="surfplot_figure_peers.")
     try:
         if gnuplot:
@@ -154,7 +161,7 @@ def main():
         print("ratio: the program's wall time over surfplot's in the same round")
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
-            for picture in ("surfplot.png", "gnuplot.png", "matplotlib.png"):
+            for picture in ("surfplot.png", "before.png", "gnuplot.png", "matplotlib.png"):
                 if os.path.exists(os.path.join(folder, picture)):
                     shutil.copy(os.path.join(folder, picture), args.keep)
     finally:

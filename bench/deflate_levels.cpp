@@ -24,9 +24,8 @@
 #include <vector>
 
 #include "child_runs.h"
-#include "demo/run.h"
+#include "default_picture.h"
 #include "demo/scene.h"
-#include "plot/canvas.h"
 #include "plot/font.h"
 #include "plot/memory.h"
 #include "plot/raster.h"
@@ -156,17 +155,11 @@ int main(int argc, char** argv) {
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
 
-    // The default picture, drawn as the run without arguments draws it.
-    SurfplotRequest request;
-    request.quiet = true;
-    request.report = false;
-    const int bytes = kov2D_InitializeCanvas(request.width, request.height, nullptr);
-    auto* pixels = static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
-    SurfplotScene scene;
-    if (!BuildScene(request, scene, nullptr) || !RenderSurfplotPicture(request, scene, pixels)) {
-        return 1;
-    }
-    const Bytes mandelbrot = filtered_rows(pixels, request.width, request.height);
+    int width = 0;
+    int height = 0;
+    unsigned char* pixels = default_picture::draw(width, height);
+    if (pixels == nullptr) return 1;
+    const Bytes mandelbrot = filtered_rows(pixels, width, height);
     kovMemory_Free(pixels);
 
     // The figure, drawn as surfplot --function draws it.

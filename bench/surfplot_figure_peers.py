@@ -37,9 +37,9 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
+
+from surfplot_pairs import run  # one whole run by the wall clock, in the folder
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPRESSION = "sin(x)*cos(y)"
@@ -84,16 +84,6 @@ ax.set_zlabel('z')
 ax.set_title('z = {expr}')
 fig.savefig('matplotlib.png', dpi=dpi)
 """
-
-
-def run(argv, folder):
-    start = time.perf_counter()
-    done = subprocess.run(argv, cwd=folder, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, check=False)
-    wall = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"{' '.join(argv)}: status {done.returncode}")
-    return wall
 
 
 def main():

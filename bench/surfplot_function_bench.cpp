@@ -67,24 +67,37 @@ void print_times(const char* name, const std::vector<double>& times) {
     std::printf("%s)\n", times.size() > 7 ? " ..." : "");
 }
 
+// The figure's scene of the expression on its grid, and a white picture of
+// width x height to draw it into.
+struct FigureRun {
+    SurfplotRequest request;
+    SurfplotScene scene;
+    std::vector<unsigned char> pixels;
+    kov::plot::Image image;
+
+    bool build(int width, int height, kov::plot::RowOrder order) {
+        request.function = kExpression;
+        request.width = width;
+        request.height = height;
+        request.xPoints = kPoints;
+        request.yPoints = kPoints;
+        std::string why;
+        if (!BuildScene(request, scene, &why)) {
+            std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
+            return false;
+        }
+        pixels.assign(static_cast<std::size_t>(width) * height * 3, 0xFF);
+        return kov::plot::make_image(pixels, width, height, order, image);
+    }
+};
+
 // The bare surface against the figure, drawn in-process into one picture.
 bool in_process() {
-    SurfplotRequest request;
-    request.function = kExpression;
-    request.width = 1920;
-    request.height = 1080;
-    request.xPoints = kPoints;
-    request.yPoints = kPoints;
-    SurfplotScene scene;
-    std::string why;
-    if (!BuildScene(request, scene, &why)) {
-        std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
-        return false;
-    }
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) * request.height * 3);
-    kov::plot::Image image;
-    kov::plot::make_image(pixels, request.width, request.height, kov::plot::RowOrder::topDown,
-                          image);
+    FigureRun run;
+    if (!run.build(1920, 1080, kov::plot::RowOrder::topDown)) return false;
+    const SurfplotRequest& request = run.request;
+    const SurfplotScene& scene = run.scene;
+    kov::plot::Image& image = run.image;
     const kov::plot::Font font{};
     // The bare surface in a view fitted to its own box, the figure in its own.
     const std::optional<kov::plot::View> view = SceneView(scene, image);
@@ -114,22 +127,11 @@ bool in_process() {
 // The stages of a run's picture at 6000 x 4800, each timed on its own.
 bool stages() {
     constexpr int kStageRuns = 7;
-    SurfplotRequest request;
-    request.function = kExpression;
-    request.width = 6000;
-    request.height = 4800;
-    request.xPoints = kPoints;
-    request.yPoints = kPoints;
-    SurfplotScene scene;
-    std::string why;
-    if (!BuildScene(request, scene, &why)) {
-        std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
-        return false;
-    }
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) * request.height * 3);
-    kov::plot::Image image;
-    kov::plot::make_image(pixels, request.width, request.height, kov::plot::RowOrder::bottomUp,
-                          image);
+    FigureRun run;
+    if (!run.build(6000, 4800, kov::plot::RowOrder::bottomUp)) return false;
+    const SurfplotRequest& request = run.request;
+    const SurfplotScene& scene = run.scene;
+    kov::plot::Image& image = run.image;
     const kov::plot::Font font{};
     const std::optional<kov::plot::View> view = SceneView(scene, image);
     if (!view) return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 // How many threads the plotting component's own work (compressing a
-// picture's bands) may share out among.
+// picture's bands) and the figure layer's edge pass may share out among.
 
 #include <functional>
 

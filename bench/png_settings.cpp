@@ -22,9 +22,7 @@
 #include <vector>
 
 #include "child_runs.h"
-#include "demo/run.h"
-#include "demo/scene.h"
-#include "plot/canvas.h"
+#include "default_picture.h"
 #include "plot/memory.h"
 #include "plot/png.h"
 
@@ -152,17 +150,10 @@ int main(int argc, char** argv) {
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
 
-    SurfplotRequest request;
-    request.quiet = true;
-    request.report = false;
-    const int bytes = kov2D_InitializeCanvas(request.width, request.height, nullptr);
-    auto* pixels = static_cast<unsigned char*>(kovMemory_Calloc(bytes + 1));
-    SurfplotScene scene;
-    if (!BuildScene(request, scene, nullptr) || !RenderSurfplotPicture(request, scene, pixels)) {
-        return 1;
-    }
-    const int w = request.width;
-    const int h = request.height;
+    int w = 0;
+    int h = 0;
+    unsigned char* pixels = default_picture::draw(w, h);
+    if (pixels == nullptr) return 1;
 
     std::printf("The default %d x %d picture, %d runs each, medians (seconds)\n\n", w, h, repeats);
     std::printf("| library | filter | zlib strategy | level | time, s | bytes |\n");

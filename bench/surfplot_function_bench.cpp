@@ -21,6 +21,11 @@
 // at 1920 x 1080 and 6000 x 4800, and prints the median wall time of each and
 // the median of the rounds' ratios gnuplot / surfplot (goal: at least 8).
 //
+// In-process at 6000 x 4800 it also times the stages of a run's picture on
+// the same grid, each the median of several: the banded white fill of the
+// fresh picture, the figure's draw (its own white fill included) with and
+// without its edge smoothing, and the PNG encoding into memory.
+//
 // Usage: surfplot_function_bench [RUNS]   (default 5 rounds per size)
 
 #include <algorithm>
@@ -32,9 +37,11 @@
 #include <vector>
 
 #include "child_runs.h"
+#include "demo/bands.h"
 #include "demo/function_surface.h"
 #include "demo/run.h"
 #include "demo/scene.h"
+#include "plot/encode.h"
 #include "plot/font.h"
 #include "plot/raster.h"
 
@@ -60,24 +67,37 @@ void print_times(const char* name, const std::vector<double>& times) {
     std::printf("%s)\n", times.size() > 7 ? " ..." : "");
 }
 
+// The figure's scene of the expression on its grid, and a white picture of
+// width x height to draw it into.
+struct FigureRun {
+    SurfplotRequest request;
+    SurfplotScene scene;
+    std::vector<unsigned char> pixels;
+    kov::plot::Image image;
+
+    bool build(int width, int height, kov::plot::RowOrder order) {
+        request.function = kExpression;
+        request.width = width;
+        request.height = height;
+        request.xPoints = kPoints;
+        request.yPoints = kPoints;
+        std::string why;
+        if (!BuildScene(request, scene, &why)) {
+            std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
+            return false;
+        }
+        pixels.assign(static_cast<std::size_t>(width) * height * 3, 0xFF);
+        return kov::plot::make_image(pixels, width, height, order, image);
+    }
+};
+
 // The bare surface against the figure, drawn in-process into one picture.
 bool in_process() {
-    SurfplotRequest request;
-    request.function = kExpression;
-    request.width = 1920;
-    request.height = 1080;
-    request.xPoints = kPoints;
-    request.yPoints = kPoints;
-    SurfplotScene scene;
-    std::string why;
-    if (!BuildScene(request, scene, &why)) {
-        std::fprintf(stderr, "surfplot_function_bench: %s\n", why.c_str());
-        return false;
-    }
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(request.width) * request.height * 3);
-    kov::plot::Image image;
-    kov::plot::make_image(pixels, request.width, request.height, kov::plot::RowOrder::topDown,
-                          image);
+    FigureRun run;
+    if (!run.build(1920, 1080, kov::plot::RowOrder::topDown)) return false;
+    const SurfplotRequest& request = run.request;
+    const SurfplotScene& scene = run.scene;
+    kov::plot::Image& image = run.image;
     const kov::plot::Font font{};
     // The bare surface in a view fitted to its own box, the figure in its own.
     const std::optional<kov::plot::View> view = SceneView(scene, image);
@@ -101,6 +121,54 @@ bool in_process() {
     print_times(scene.face ? "figure (outline type)" : "figure (bitmap type)", figureTimes);
     std::printf("  %-44s %8.2f  (goal: at most 1.5)\n\n", "ratio figure / bare surface",
                 median(figureTimes) / median(bareTimes));
+    return true;
+}
+
+// The stages of a run's picture at 6000 x 4800, each timed on its own.
+bool stages() {
+    constexpr int kStageRuns = 7;
+    FigureRun run;
+    if (!run.build(6000, 4800, kov::plot::RowOrder::bottomUp)) return false;
+    const SurfplotRequest& request = run.request;
+    const SurfplotScene& scene = run.scene;
+    kov::plot::Image& image = run.image;
+    const kov::plot::Font font{};
+    const std::optional<kov::plot::View> view = SceneView(scene, image);
+    if (!view) return false;
+    const int threads = DefaultThreads();
+    SurfplotScene sharp = scene;
+    sharp.figure.smooth = false;
+    std::vector<double> clearTimes, drawTimes, sharpTimes, encodeTimes;
+    std::vector<unsigned char> encoded;
+    for (int i = 0; i < kStageRuns; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        DrawInBands(image, threads, [](kov::plot::Image& band) {
+            kov::plot::clear(band, 0xFFFFFF);
+            return 0;
+        });
+        clearTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        DrawScene(scene, image, *view, font, threads);
+        drawTimes.push_back(seconds_since(start));
+        encoded.clear();
+        start = std::chrono::steady_clock::now();
+        if (kov::plot::encode_png(image, request.width, request.height,
+                                  kov::plot::memory_sink(encoded)) != kov::plot::Status::ok) {
+            std::fprintf(stderr, "surfplot_function_bench: the PNG encoding failed\n");
+            return false;
+        }
+        encodeTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        DrawScene(sharp, image, *view, font, threads);
+        sharpTimes.push_back(seconds_since(start));
+    }
+    std::printf("In-process stages, 241 x 241 points at 6000 x 4800, %d runs each, %d threads:\n",
+                kStageRuns, threads);
+    print_times("white fill in bands", clearTimes);
+    print_times("figure draw (its fill and smoothing included)", drawTimes);
+    print_times("the same draw without edge smoothing", sharpTimes);
+    print_times("PNG encoding into memory", encodeTimes);
+    std::printf("  %-44s %8.2f MB\n\n", "PNG size", encoded.size() / 1e6);
     return true;
 }
 
@@ -172,7 +240,7 @@ bool programs(const std::string& folder, int runs, int width, int height) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (!in_process()) return 1;
+    if (!in_process() || !stages()) return 1;
     const std::string folder = child_runs::make_scratch_folder("surfplot_function_bench");
     if (folder.empty()) {
         std::perror("surfplot_function_bench: scratch folder");

@@ -351,7 +351,11 @@ int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::pl
     const std::optional<kov::figure::FigureLayout> layout =
         kov::figure::LayoutFigure(data, scene.figure, image, type);
     if (!layout) return 0;
-    kov::plot::clear(image, 0xFFFFFF);
+    // The white ground in bands, one thread each, as the picture's first fill.
+    DrawInBands(image, threads, [](kov::plot::Image& band) {
+        kov::plot::clear(band, 0xFFFFFF);
+        return 0;
+    });
     if (scene.figure.map) {
         const std::optional<kov::figure::MapLayout> map =
             kov::figure::LayoutMap(data, scene.figure, type, image);

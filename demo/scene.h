@@ -77,8 +77,8 @@ SceneWords PictureWords(const SurfplotScene& scene, const kov::plot::Image& imag
 
 // One frame of the scene into the image. The Mandelbrot surface is drawn in
 // threads horizontal bands at once (demo/bands.h; the pixels are the same for
-// any number); a function's figure clears the image and draws itself whole,
-// its text in the font. Returns the edges of no length met.
+// any number); a function's figure clears the image (in threads bands) and
+// draws itself whole, its text in the font. Returns the edges of no length met.
 int DrawScene(const SurfplotScene& scene, kov::plot::Image& image, const kov::plot::View& view,
               const kov::plot::Font& font, int threads = 1);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "figure/contour.h"
@@ -156,6 +157,22 @@ public:
         for (const auto& pane : panes) {
             for (int k = 0; k < 4; ++k) line(kEdgeColor, pane[k], pane[(k + 1) % 4]);
         }
+    }
+
+    // The pixels the box's outline spans, widened by margin: the bounds of
+    // its eight corners' projections. Everything drawn in the box (panes,
+    // grid, surface cut at the box's planes, mesh, edges) projects within the
+    // corners' hull, and rounding keeps it within these bounds.
+    Rect box_extent(int margin) const {
+        const Vector3 h = layout_.half;
+        Rect r{image_.width, image_.height, -1, -1};
+        for (int corner = 0; corner < 8; ++corner) {
+            const Point p = at({corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y,
+                                corner & 4 ? h.z : -h.z});
+            r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+                 std::max(r.bottom, p.y)};
+        }
+        return {r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
     }
 
     // The three edges that meet at the corner nearest the eye.
@@ -719,7 +736,14 @@ FigureDrawn DrawFigure(Sheet& sheet, const Lettering& type, const FigureData& da
     if (!style.contours.values.empty()) painter.floor_contours();
     drawn.cells = painter.surface();
     if (style.axes) painter.front_edges();
-    if (style.smooth) sheet.Soften();
+    if (style.smooth) {
+        // Before the type and the colour bar everything drawn lies within the
+        // box's extent, white all around it: only pixels there and their
+        // neighbours can stand out, and an edge's run is followed at most
+        // kEdgeSearch pixels beyond them, so the pass over that rectangle
+        // widened by the search leaves the picture as the pass over all of it.
+        sheet.Soften(painter.box_extent(3 + kEdgeSearch + 1));
+    }
     painter.title(drawn);
     if (style.axes) painter.axes(xt, yt, zt, drawn);
     if (style.colorbar) painter.colorbar(zt, drawn);

@@ -1,5 +1,7 @@
 #include "figure/sheet.h"
 
+#include <algorithm>
+
 #include "figure/figure.h"
 #include "plot/draw.h"
 #include "plot/numeric.h"
@@ -68,6 +70,13 @@ void RasterSheet::Bar(const kov::plot::Rect& bar, Colormap map) {
     }
 }
 
-void RasterSheet::Soften() { SmoothEdges(image_, kEdgeContrast); }
+void RasterSheet::Soften(const kov::plot::Rect& within) {
+    kov::plot::Image inside = image_;
+    inside.clip = {std::max(image_.clip.left, within.left), std::max(image_.clip.top, within.top),
+                   std::min(image_.clip.right, within.right),
+                   std::min(image_.clip.bottom, within.bottom)};
+    if (inside.clip.left > inside.clip.right || inside.clip.top > inside.clip.bottom) return;
+    SmoothEdges(inside, kEdgeContrast);
+}
 
 }  // namespace kov::figure

@@ -48,9 +48,9 @@ public:
                       kov::plot::Color color) = 0;
     // The colour map from 0 at the bar's bottom row to 1 at its top row.
     virtual void Bar(const kov::plot::Rect& bar, Colormap map) = 0;
-    // Edges of strong contrast drawn so far blended with their neighbours,
-    // where the sheet's own drawing does not smooth them.
-    virtual void Soften() = 0;
+    // Edges of strong contrast drawn so far within the rectangle blended with
+    // their neighbours, where the sheet's own drawing does not smooth them.
+    virtual void Soften(const kov::plot::Rect& within) = 0;
 };
 
 // A sheet over an image: the plotting core's projection, fills and lines,
@@ -68,7 +68,7 @@ public:
     void Text(const kov::plot::Rect& box, std::string_view text, int size,
               kov::plot::Color color) override;
     void Bar(const kov::plot::Rect& bar, Colormap map) override;
-    void Soften() override;
+    void Soften(const kov::plot::Rect& within) override;
 
 private:
     kov::plot::Image& image_;

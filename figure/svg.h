@@ -36,7 +36,7 @@ public:
               kov::plot::Color color) override;
     void Bar(const kov::plot::Rect& bar, Colormap map) override;
     // The renderer smooths the edges it draws: nothing to do.
-    void Soften() override {}
+    void Soften(const kov::plot::Rect&) override {}
 
     // The whole document, closed. The sheet is spent.
     std::string Finish();

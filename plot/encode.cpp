@@ -1,5 +1,6 @@
 #include "plot/encode.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -315,11 +316,11 @@ bool gather(void* data, const unsigned char* bytes, std::size_t count) {
 
 // One band of the picture's rows compressed on its own: the rows filtered
 // ("up": each byte less the byte above it, the first row less zeros; a
-// filter byte of 2 before each row) and deflated raw, ending on a byte
-// boundary with an empty stored block (a sync flush) unless it is the last
-// band, which ends the deflate stream. Bands compressed this way and joined
-// in order are one deflate stream; their Adler-32 sums combine into the
-// zlib stream's.
+// filter byte of 2 before each row) and deflated raw by ISA-L's igzip at its
+// level 1, ending on a byte boundary with an empty stored block (a sync
+// flush) unless it is the last band, which ends the deflate stream. Bands
+// compressed this way and joined in order are one deflate stream; their
+// Adler-32 sums combine into the zlib stream's.
 struct PngBand {
     int first = 0;  // rows first .. last
     int last = -1;
@@ -327,68 +328,97 @@ struct PngBand {
     std::vector<unsigned char> deflated;
     uLong adler = 1;
     std::size_t filteredBytes = 0;
-    int zlibStatus = Z_OK;
+    int deflateStatus = COMP_OK;  // igzip's status when it stopped
     bool outOfMemory = false;
 };
 
-void compress_band(const Image& image, PngBand& band) {
-    z_stream z{};
-    band.zlibStatus = deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE);
-    if (band.zlibStatus != Z_OK) return;
+// Filtered bytes handed to the compressor at a time: whole rows, about this
+// many (at least one row).
+constexpr std::size_t kFilteredBlockBytes = std::size_t{256} << 10;
+
+// Output room kept beyond a block's own size: stored-block heads and what
+// the compressor holds back from earlier blocks (its window and look-ahead).
+constexpr std::size_t kDeflateSlack = std::size_t{128} << 10;
+
+// Filters rows first .. last of the image into out, each row's filter byte
+// first.
+void filter_rows(const Image& image, int first, int last, unsigned char* out) {
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+    for (int y = first; y <= last; ++y, out += rowBytes + 1) {
+        const unsigned char* row = image.pixels.data() + pixel_offset(image, 0, y);
+        out[0] = 2;  // up
+        if (y == 0) {
+            std::memcpy(out + 1, row, rowBytes);
+            continue;
+        }
+        const unsigned char* above = image.pixels.data() + pixel_offset(image, 0, y - 1);
+        for (std::size_t k = 0; k < rowBytes; ++k) {
+            out[k + 1] = static_cast<unsigned char>(row[k] - above[k]);
+        }
+    }
+}
+
+void compress_band(const Image& image, PngBand& band) {
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3 + 1;
+    const int rowsPerBlock = static_cast<int>(std::max<std::size_t>(1, kFilteredBlockBytes / rowBytes));
     std::vector<unsigned char> filtered;
+    std::vector<unsigned char> levelBuffer;
     try {
-        filtered.resize(rowBytes + 1);
-        band.deflated.resize(deflateBound(&z, static_cast<uLong>(rowBytes + 1)) + 64);
+        filtered.resize(rowBytes * static_cast<std::size_t>(rowsPerBlock));
+        levelBuffer.resize(ISAL_DEF_LVL1_DEFAULT);
+        band.deflated.resize(filtered.size() / 4 + 4096);
     } catch (const std::bad_alloc&) {
         band.outOfMemory = true;
-        deflateEnd(&z);
         return;
     }
+    isal_zstream z;
+    isal_deflate_init(&z);
+    z.level = 1;
+    z.level_buf = levelBuffer.data();
+    z.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+    z.gzip_flag = IGZIP_DEFLATE;  // raw: the zlib wrapping is the writer's
     std::size_t used = 0;
-    for (int y = band.first; y <= band.last; ++y) {
-        const unsigned char* row = image.pixels.data() + pixel_offset(image, 0, y);
-        filtered[0] = 2;  // up
-        if (y == 0) {
-            std::memcpy(filtered.data() + 1, row, rowBytes);
-        } else {
-            const unsigned char* above = image.pixels.data() + pixel_offset(image, 0, y - 1);
-            for (std::size_t k = 0; k < rowBytes; ++k) {
-                filtered[k + 1] = static_cast<unsigned char>(row[k] - above[k]);
-            }
-        }
-        band.adler = adler32(band.adler, filtered.data(), static_cast<uInt>(rowBytes + 1));
-        band.filteredBytes += rowBytes + 1;
-        const int flush = y < band.last ? Z_NO_FLUSH : (band.final ? Z_FINISH : Z_SYNC_FLUSH);
+    for (int y = band.first; y <= band.last; y += rowsPerBlock) {
+        const int last = std::min(band.last, y + rowsPerBlock - 1);
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(last - y + 1);
+        filter_rows(image, y, last, filtered.data());
+        band.adler = isal_adler32(static_cast<std::uint32_t>(band.adler), filtered.data(), bytes);
+        band.filteredBytes += bytes;
+        const bool closing = last == band.last;
         z.next_in = filtered.data();
-        z.avail_in = static_cast<uInt>(rowBytes + 1);
+        z.avail_in = static_cast<std::uint32_t>(bytes);
+        z.end_of_stream = closing && band.final ? 1 : 0;
+        z.flush = closing && !band.final ? SYNC_FLUSH : NO_FLUSH;
         for (;;) {
-            if (band.deflated.size() - used < 64 + rowBytes / 2) {
+            // Room for the block's worst case is kept free; a block that
+            // does not fit goes on after the vector has grown.
+            if (band.deflated.size() - used < bytes + kDeflateSlack) {
                 try {
-                    band.deflated.resize(band.deflated.size() * 2 + rowBytes);
+                    band.deflated.resize(std::max(band.deflated.size() * 2, used + bytes + kDeflateSlack));
                 } catch (const std::bad_alloc&) {
                     band.outOfMemory = true;
-                    deflateEnd(&z);
                     return;
                 }
             }
             z.next_out = band.deflated.data() + used;
             const std::size_t room = std::min<std::size_t>(band.deflated.size() - used, 1U << 30);
-            z.avail_out = static_cast<uInt>(room);
-            const int status = deflate(&z, flush);
+            z.avail_out = static_cast<std::uint32_t>(room);
+            const int status = isal_deflate(&z);
             used += room - z.avail_out;
-            if (status == Z_STREAM_END) break;
-            if (status != Z_OK && status != Z_BUF_ERROR) {
-                band.zlibStatus = status;
-                deflateEnd(&z);
+            if (status != COMP_OK) {
+                band.deflateStatus = status;
                 return;
             }
-            // Done with this row when zlib took it all and had room to spare.
-            if (z.avail_in == 0 && z.avail_out != 0 && flush != Z_FINISH) break;
+            // The block is taken when the input is gone and the output had
+            // room left; a closing block also when its flush is complete (a
+            // new block header is due) or the stream has ended.
+            if (z.avail_in != 0 || z.avail_out == 0) continue;
+            if (!closing) break;
+            const int state = z.internal_state.state;
+            if (band.final ? state == ZSTATE_END : state == ZSTATE_NEW_HDR) break;
         }
     }
     band.deflated.resize(used);
-    deflateEnd(&z);
 }
 
 void put_be32(unsigned char* p, std::uint32_t v) {
@@ -461,11 +491,10 @@ Status write_png(const Image& image, const Sink& sink, EncodeReason* reason) {
     uLong adler = 1;
     for (const PngBand& band : bands) {
         if (band.outOfMemory) return Status::outOfMemory;
-        if (band.zlibStatus != Z_OK && band.zlibStatus != Z_STREAM_END) {
-            if (band.zlibStatus == Z_MEM_ERROR) return Status::outOfMemory;
+        if (band.deflateStatus != COMP_OK) {
             if (reason != nullptr) {
-                std::snprintf(reason->text, sizeof reason->text, "zlib stopped (%d)",
-                              band.zlibStatus);
+                std::snprintf(reason->text, sizeof reason->text, "the deflate encoder stopped (%d)",
+                              band.deflateStatus);
             }
             return Status::encoderFailed;
         }

@@ -56,10 +56,10 @@ struct EncodeReason {
 };
 
 // The image as an 8-bit RGB PNG (no alpha, not interlaced), top row first.
-// Every row is stored with the "up" filter and compressed by zlib in
-// run-length mode: large even areas and smooth shading shrink to a small
-// file at little more than the cost of reading the image once. width and
-// height as for encode_bmp.
+// Every row is stored with the "up" filter and deflated by ISA-L's igzip at
+// its fastest level that still matches strings: large even areas and smooth
+// shading shrink to a small file at little more than the cost of reading the
+// image once. width and height as for encode_bmp.
 Status encode_png(const Image& image, int width, int height, const Sink& sink,
                   std::span<unsigned char> staging = {}, EncodeReason* reason = nullptr);
 

@@ -2,9 +2,9 @@
 
 // PNG export: the canvas as an 8-bit RGB PNG (no alpha, not interlaced), top
 // row first, as the picture is seen. Every row is stored with the PNG "up"
-// filter (each byte less the byte above it) and compressed by zlib in
-// run-length mode: the canvas's large even areas and smooth shading shrink
-// to a small file at little more than the cost of reading the image once.
+// filter (each byte less the byte above it) and deflated by ISA-L's igzip
+// at level 1: the canvas's large even areas and smooth shading shrink to a
+// small file at little more than the cost of reading the image once.
 
 // Writes "<name>.png" from the canvas buffer; width and height must be the
 // canvas's own (at least one pixel each). The same promises as kovBMP_Save:

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that one of the make commands needs, when they
 # are missing:
-#   tools/install-deps.sh demo     compiler, CMake, Ninja, CLI11, OpenBLAS/LAPACK, SuiteSparse, libpng, muparser,
+#   tools/install-deps.sh demo     compiler, CMake, Ninja, CLI11, OpenBLAS/LAPACK, SuiteSparse, libpng, ISA-L, muparser,
 #                                  FreeType, fontconfig and the DejaVu fonts: the programs
 #   tools/install-deps.sh install  the above and help2man, which makes the programs' man pages
 #   tools/install-deps.sh test     the above, GoogleTest/GoogleMock, Google Benchmark, pkg-config,
@@ -10,7 +10,7 @@
 #   tools/install-deps.sh reference  Python, SciPy and matplotlib, which write tests/evaporator/reference_designs.csv
 #                                    and figure/colormap_tables.h
 set -e
-build="cmake ninja-build g++ make libcli11-dev libopenblas-dev liblapack-dev libsuitesparse-dev libpng-dev libmuparser-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core pkgconf"
+build="cmake ninja-build g++ make libcli11-dev libopenblas-dev liblapack-dev libsuitesparse-dev libpng-dev libisal-dev libmuparser-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core pkgconf"
 case "${1:-test}" in
     demo) packages="$build" ;;
     install) packages="$build help2man" ;;

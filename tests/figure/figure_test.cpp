@@ -368,6 +368,49 @@ TEST(SmoothEdges, StaircasesTakeTheCoverageOfTheEdge) {
     }
 }
 
+// The figure smooths only the rectangle its box spans: without type or
+// colour bar drawn after the pass, its picture is the unsmoothed one smoothed
+// all over, for views from any side, cut surfaces, meshes and boxes reaching
+// the picture's edges.
+TEST(DrawFigure, SmoothingTheBoxAloneEqualsSmoothingThePicture) {
+    struct Case {
+        double azimuth, elevation;
+        Aspect aspect;
+        bool mesh;
+        int width, height;
+        double zLow, zHigh;  // the box's z range over the wave's -1 .. 1
+    };
+    const Case cases[] = {{240, 30, Aspect::automatic, false, 480, 360, -1, 1},
+                          {30, 70, Aspect::automatic, true, 400, 300, -1, 1},
+                          {120, -20, Aspect::equal, false, 360, 480, -0.5, 0.5},
+                          {0, 0, Aspect::xy, false, 320, 120, -1, 1},
+                          {315, 89, Aspect::automatic, true, 200, 200, -1, 1}};
+    const Grid g = grid(41, -5, 5, -5, 5, wave);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.azimuth << ", " << c.elevation << " at " << c.width
+                                        << " x " << c.height);
+        Grid cut = g;
+        cut.zLow = c.zLow;
+        cut.zHigh = c.zHigh;
+        FigureStyle style = bare();
+        style.azimuth = c.azimuth;
+        style.elevation = c.elevation;
+        style.aspect = c.aspect;
+        style.mesh = c.mesh;
+        Picture whole(c.width, c.height), figure(c.width, c.height);
+        draw(whole, cut, style);
+        kov::figure::SmoothEdges(whole.image, kov::figure::kEdgeContrast);
+        style.smooth = true;
+        draw(figure, cut, style);
+        EXPECT_EQ(differing(whole, figure), 0);
+        // The pass had edges to smooth: the smoothed picture is not the sharp one.
+        Picture sharp(c.width, c.height);
+        style.smooth = false;
+        draw(sharp, cut, style);
+        EXPECT_GT(differing(sharp, figure), 0);
+    }
+}
+
 // --mesh draws dark grid lines over the surface, at most 50 along each axis
 // however fine the grid.
 TEST(DrawFigure, MeshLinesLieOverTheSurface) {

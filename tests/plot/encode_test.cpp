@@ -4,11 +4,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "core_picture.h"
 #include "plot/image.h"
+#include "plot/raster.h"
 
 namespace {
 
@@ -105,17 +108,48 @@ TEST(EncodeBmp, EveryWidthSwapsEachPixelOfTheRow) {
 // pixels, top row first: a picture of one compressed band, and pictures of
 // several bands (at least 1 MiB of rows each) in either row order, whose
 // joined deflate streams and combined checksum make one zlib stream.
+// A figure's kind of picture: white all over but for a shaded disc with a
+// dark rim and a few grey lines, so that most filtered rows are long runs of
+// zeros and the rest smooth gradients.
+void draw_figure_like(Image& image) {
+    kov::plot::clear(image, 0xFFFFFF);
+    const double cx = image.width * 0.45, cy = image.height * 0.55;
+    const double r = 0.35 * std::min(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            unsigned char* q = image.pixels.data() + kov::plot::pixel_offset(image, x, y);
+            if (d < r) {
+                const int shade = static_cast<int>(255 * (1.0 - d / r));
+                q[0] = static_cast<unsigned char>(shade / 3);
+                q[1] = static_cast<unsigned char>(shade);
+                q[2] = static_cast<unsigned char>(255 - shade / 2);
+            } else if (d < r + 2) {
+                q[0] = q[1] = q[2] = 0x40;
+            } else if (x % 97 == 0 || y % 89 == 0) {
+                q[0] = q[1] = q[2] = 0xD0;
+            }
+        }
+    }
+}
+
 TEST(EncodePng, ReadsBackAsTheImage) {
     struct Case {
         int width, height;
         RowOrder order;
+        bool figureLike;  // else the busy picture
     };
-    const Case cases[] = {{50, 31, RowOrder::bottomUp},
-                          {1000, 800, RowOrder::bottomUp},
-                          {1501, 1399, RowOrder::topDown}};
+    // The larger pictures are several bands of several blocks of rows each.
+    const Case cases[] = {{50, 31, RowOrder::bottomUp, false},
+                          {1000, 800, RowOrder::bottomUp, false},
+                          {1501, 1399, RowOrder::topDown, false},
+                          {7, 3, RowOrder::bottomUp, true},
+                          {2400, 1800, RowOrder::bottomUp, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height
+                                        << (c.figureLike ? " figure-like" : " busy"));
         Picture p(c.width, c.height, c.order, 9);
+        if (c.figureLike) draw_figure_like(p.image);
         std::vector<unsigned char> file;
         ASSERT_EQ(kov::plot::encode_png(p.image, c.width, c.height, kov::plot::memory_sink(file)),
                   Status::ok);

@@ -204,7 +204,8 @@ TEST(SvgFigure, RendersAsTheRasterFigure) {
         constexpr int kWidth = 640, kHeight = 480;
         const std::string svg = svg_of(g, c.style, kWidth, kHeight, type);
         ASSERT_FALSE(svg.empty());
-        const fs::path file = fs::absolute("render.svg"), png = fs::absolute("render.png");
+        const fs::path folder = fs::path(testing::TempDir());
+        const fs::path file = folder / "render.svg", png = folder / "render.png";
         std::ofstream(file, std::ios::binary) << svg;
         fs::remove(png);
         const std::string command =

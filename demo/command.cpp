@@ -666,9 +666,6 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
         return refuse(err, "SVG is written for the figures of --function and --data; the "
                            "Mandelbrot picture is a BMP or PNG");
     }
-    if (settled == CLI_CONTINUE && request->format == PictureFormat::kSvg && request->figure.map) {
-        return refuse(err, "SVG is written for the 3D view; a --view map picture is a BMP or PNG");
-    }
     return settled;
 }
 

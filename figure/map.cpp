@@ -72,11 +72,6 @@ void locate(const Scale& scale, std::span<const double> grid, std::vector<int>& 
     }
 }
 
-Rect intersect(const Rect& a, const Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 // The values as colours over the plot's pixels.
 class Heat {
 public:
@@ -299,7 +294,7 @@ void place_labels(const std::vector<Spot>& line, const std::string& text,
 void contours(Sheet& sheet, const Lettering& type, const FigureData& data,
               const FigureStyle& style, const Heat& heat, const Rect& plot,
               const Image& colours, int size, FigureDrawn& drawn) {
-    const Rect seen = intersect(sheet.Frame().clip, plot);
+    const Rect seen = Common(sheet.Frame().clip, plot);
     if (seen.right < seen.left || seen.bottom < seen.top) return;
     const std::vector<Contour> set = ContourSet(data.xs, data.ys, data.z, style.contours.values);
     std::vector<LineLabel> labels;

@@ -30,11 +30,6 @@ Point pixel(Spot s) {
 // The pixel of a position At gave, which is a whole pixel in the int range.
 Point whole(Spot s) { return {static_cast<int>(s.x), static_cast<int>(s.y)}; }
 
-kov::plot::Rect common(const kov::plot::Rect& a, const kov::plot::Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 bool empty(const kov::plot::Rect& r) { return r.right < r.left || r.bottom < r.top; }
 
 // The segment's pixels: at each step along its longer side the pixel
@@ -85,7 +80,7 @@ void RasterSheet::Line(Color color, Spot a, Spot b) {
 void RasterSheet::Polyline(Color color, std::span<const Spot> points,
                            const kov::plot::Rect& within) {
     kov::plot::Image inside = image_;
-    inside.clip = common(image_.clip, within);
+    inside.clip = Common(image_.clip, within);
     if (empty(inside.clip)) return;
     for (std::size_t k = 0; k + 1 < points.size(); ++k)
         nearest_line(inside, Pen{color, {}}, points[k], points[k + 1]);
@@ -93,7 +88,7 @@ void RasterSheet::Polyline(Color color, std::span<const Spot> points,
 
 void RasterSheet::Picture(const kov::plot::Rect& area, const kov::plot::Image& picture,
                           const kov::plot::Rect& shown) {
-    const kov::plot::Rect r = common(common(area, shown), image_.clip);
+    const kov::plot::Rect r = Common(Common(area, shown), image_.clip);
     if (empty(r)) return;
     const std::size_t bytes = static_cast<std::size_t>(r.right - r.left + 1) * 3;
     for (int y = r.top; y <= r.bottom; ++y) {
@@ -118,7 +113,7 @@ void RasterSheet::Bar(const kov::plot::Rect& bar, Colormap map) {
 
 void RasterSheet::Soften(const kov::plot::Rect& within) {
     kov::plot::Image inside = image_;
-    inside.clip = common(image_.clip, within);
+    inside.clip = Common(image_.clip, within);
     if (empty(inside.clip)) return;
     SmoothEdges(inside, kEdgeContrast);
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "figure/figure.h"
 #include "plot/encode.h"
 
 namespace kov::figure {
@@ -130,11 +131,6 @@ void append_base64(std::string& out, const std::vector<unsigned char>& bytes) {
         out += two ? kDigits[v >> 6 & 63] : '=';
         out += '=';
     }
-}
-
-kov::plot::Rect common(const kov::plot::Rect& a, const kov::plot::Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
 }
 
 bool same(const kov::plot::Rect& a, const kov::plot::Rect& b) {
@@ -323,7 +319,7 @@ bool SvgSheet::written(const kov::plot::Rect& area, const kov::plot::Image& pict
 
 void SvgSheet::Picture(const kov::plot::Rect& area, const kov::plot::Image& picture,
                        const kov::plot::Rect& shown) {
-    const kov::plot::Rect r = common(area, shown);
+    const kov::plot::Rect r = Common(area, shown);
     if (r.right < r.left || r.bottom < r.top) return;
     close();
     const bool whole = same(r, area);
@@ -393,15 +389,9 @@ void SvgSheet::Bar(const kov::plot::Rect& bar, Colormap map) {
         append_color(out_, MapColor(map, t));
         out_ += "\"/>\n";
     }
-    out_ += "</linearGradient>\n<rect x=\"";
-    append_int(out_, bar.left);
-    out_ += "\" y=\"";
-    append_int(out_, bar.top);
-    out_ += "\" width=\"";
-    append_int(out_, bar.right - bar.left + 1);
-    out_ += "\" height=\"";
-    append_int(out_, bar.bottom - bar.top + 1);
-    out_ += "\" fill=\"url(#" + id + ")\"/>\n";
+    out_ += "</linearGradient>\n<rect ";
+    append_box(out_, bar);
+    out_ += " fill=\"url(#" + id + ")\"/>\n";
 }
 
 std::string SvgSheet::Finish() {

@@ -169,6 +169,22 @@ double differing_share(const std::vector<unsigned char>& a, const std::vector<un
     return static_cast<double>(differ) / static_cast<double>(a.size() / 3);
 }
 
+// The document rendered by rsvg-convert on white, through name.svg and
+// name.png in the working folder; not ok, with the reason, when it fails.
+test_support::DecodedPng rendered_by_rsvg(const std::string& svg, const std::string& name) {
+    const fs::path file = fs::absolute(name + ".svg"), png = fs::absolute(name + ".png");
+    std::ofstream(file, std::ios::binary) << svg;
+    fs::remove(png);
+    const std::string command = "'" + std::string(KOV_RSVG_CONVERT) + "' -b white -o '" +
+                                png.string() + "' '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        test_support::DecodedPng failed;
+        failed.message = command + " failed";
+        return failed;
+    }
+    return test_support::decode_png(png);
+}
+
 // Rendered back by rsvg-convert, the document shows the raster figure: few
 // pixels differ by more than 48 in a channel (edges a pixel apart, text set
 // by another renderer); a figure seen from elsewhere differs widely.
@@ -210,13 +226,7 @@ TEST(SvgFigure, RendersAsTheRasterFigure) {
         constexpr int kWidth = 640, kHeight = 480;
         const std::string svg = svg_of(g, c.style, kWidth, kHeight, type);
         ASSERT_FALSE(svg.empty());
-        const fs::path file = fs::absolute("render.svg"), png = fs::absolute("render.png");
-        std::ofstream(file, std::ios::binary) << svg;
-        fs::remove(png);
-        const std::string command =
-            "'" + rsvg + "' -b white -o '" + png.string() + "' '" + file.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const test_support::DecodedPng rendered = test_support::decode_png(png);
+        const test_support::DecodedPng rendered = rendered_by_rsvg(svg, "render");
         ASSERT_TRUE(rendered.ok) << rendered.message;
         ASSERT_EQ(rendered.width, kWidth);
         ASSERT_EQ(rendered.height, kHeight);
@@ -455,13 +465,7 @@ TEST(SvgMap, RendersAsTheRasterMap) {
         constexpr int kWidth = 640, kHeight = 480;
         const SvgMap map = svg_map(c.g, c.style, kWidth, kHeight, type);
         ASSERT_FALSE(map.svg.empty());
-        const fs::path file = fs::absolute("map.svg"), png = fs::absolute("map.png");
-        std::ofstream(file, std::ios::binary) << map.svg;
-        fs::remove(png);
-        const std::string command =
-            "'" + rsvg + "' -b white -o '" + png.string() + "' '" + file.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const test_support::DecodedPng rendered = test_support::decode_png(png);
+        const test_support::DecodedPng rendered = rendered_by_rsvg(map.svg, "map");
         ASSERT_TRUE(rendered.ok) << rendered.message;
         ASSERT_EQ(rendered.width, kWidth);
         ASSERT_EQ(rendered.height, kHeight);

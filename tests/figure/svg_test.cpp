@@ -170,9 +170,10 @@ double differing_share(const std::vector<unsigned char>& a, const std::vector<un
 }
 
 // The document rendered by rsvg-convert on white, through name.svg and
-// name.png in the working folder; not ok, with the reason, when it fails.
+// name.png in the temporary folder; not ok, with the reason, when it fails.
 test_support::DecodedPng rendered_by_rsvg(const std::string& svg, const std::string& name) {
-    const fs::path file = fs::absolute(name + ".svg"), png = fs::absolute(name + ".png");
+    const fs::path folder = fs::path(testing::TempDir());
+    const fs::path file = folder / (name + ".svg"), png = folder / (name + ".png");
     std::ofstream(file, std::ios::binary) << svg;
     fs::remove(png);
     const std::string command = "'" + std::string(KOV_RSVG_CONVERT) + "' -b white -o '" +
@@ -363,7 +364,7 @@ TEST(SvgMap, HoldsTheColoursOnceAsAPngOfThePlotsPixels) {
     ASSERT_EQ(href.substr(0, prefix.size()), prefix);
     const std::vector<unsigned char> png = from_base64(std::string_view(href).substr(prefix.size()));
     ASSERT_FALSE(png.empty());
-    const fs::path file = fs::absolute("map_colours.png");
+    const fs::path file = fs::path(testing::TempDir()) / "map_colours.png";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     const test_support::DecodedPng colours = test_support::decode_png(file);

@@ -28,9 +28,9 @@ constexpr const char* kNotes =
     "The picture's format comes from the ending of its name, .bmp, .png or .svg\n"
     "(in either case: .PNG too), or from --format, whose ending is added to a\n"
     "name that has none of them. SVG is written for the figures of --function\n"
-    "and --data in the 3D view only (a command line asking it for the Mandelbrot\n"
-    "surface or for --view map is refused): the same figure as vector shapes, text\n"
-    "in the figure's font family.\n"
+    "and --data (a command line asking it for the Mandelbrot surface is refused):\n"
+    "the same figure as vector shapes, text in the figure's font family; a map's\n"
+    "colours are one embedded PNG of the plot's pixels, its contour lines paths.\n"
     "Without --output the picture is 3DEquationPlot12ShadedMandelbrotSet.bmp (.png\n"
     "with --format png) in the working directory. PNG files are 8-bit RGB.\n"
     "\n"
@@ -665,9 +665,6 @@ int ParseSurfplotOptions(int argc, char** argv, SurfplotRequest* request, std::F
     if (settled == CLI_CONTINUE && request->format == PictureFormat::kSvg && !gridSurface) {
         return refuse(err, "SVG is written for the figures of --function and --data; the "
                            "Mandelbrot picture is a BMP or PNG");
-    }
-    if (settled == CLI_CONTINUE && request->format == PictureFormat::kSvg && request->figure.map) {
-        return refuse(err, "SVG is written for the 3D view; a --view map picture is a BMP or PNG");
     }
     return settled;
 }

@@ -375,6 +375,12 @@ std::string SceneSvg(const SurfplotScene& scene, const kov::plot::Image& frame,
         kov::figure::LayoutFigure(data, scene.figure, frame, type);
     if (!layout) return std::string();
     kov::figure::SvgSheet sheet(frame.width, frame.height, type);
+    if (scene.figure.map) {
+        const std::optional<kov::figure::MapLayout> map =
+            kov::figure::LayoutMap(data, scene.figure, type, frame);
+        if (map) kov::figure::DrawMap(sheet, type, data, scene.figure, *map);
+        return sheet.Finish();
+    }
     kov::figure::DrawFigure(sheet, type, data, scene.figure, *layout);
     return sheet.Finish();
 }

@@ -553,6 +553,11 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
+Rect Common(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
 Rect Widened(const Rect& r, int size) {
     const int pad = std::max(1, size / 4);
     return {r.left - pad, r.top - pad, r.right + pad, r.bottom + pad};

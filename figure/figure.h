@@ -130,6 +130,10 @@ std::vector<std::size_t> ThinnedLabels(const std::vector<kov::plot::Rect>& boxes
 // Whether two pixel boxes share a pixel.
 bool Overlaps(const kov::plot::Rect& a, const kov::plot::Rect& b);
 
+// The pixels two boxes share (a box with right < left or bottom < top when
+// they share none).
+kov::plot::Rect Common(const kov::plot::Rect& a, const kov::plot::Rect& b);
+
 // The box with a quarter of the type's size (at least a pixel) free around it.
 kov::plot::Rect Widened(const kov::plot::Rect& box, int size);
 

@@ -8,16 +8,12 @@
 #include "figure/contour.h"
 #include "figure/sheet.h"
 #include "figure/ticks.h"
-#include "plot/draw.h"
-#include "plot/raster.h"
 
 namespace kov::figure {
 namespace {
 
 using kov::plot::Color;
 using kov::plot::Image;
-using kov::plot::Pen;
-using kov::plot::Point;
 using kov::plot::Rect;
 
 constexpr Color kFrameColor = 0x606060;
@@ -76,11 +72,6 @@ void locate(const Scale& scale, std::span<const double> grid, std::vector<int>& 
     }
 }
 
-Rect intersect(const Rect& a, const Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 // The values as colours over the plot's pixels.
 class Heat {
 public:
@@ -100,26 +91,29 @@ public:
     const Scale& x() const { return x_; }
     const Scale& y() const { return y_; }
 
-    // Fills the pixels of area inside the plot and the image's clip.
-    void fill(Image& image, const Rect& area) const {
-        const Rect r = intersect(intersect(area, plot_), image.clip);
-        if (r.right < r.left || r.bottom < r.top) return;
+    // The plot's pixels, white where no value is shown: pixel (x, y) of the
+    // picture is the plot's (left + x, top + y).
+    kov::plot::Image picture(std::vector<unsigned char>& buffer) const {
+        const int w = plot_.right - plot_.left + 1, h = plot_.bottom - plot_.top + 1;
+        buffer.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0xFF);
+        Image image;
+        kov::plot::make_image(buffer, w, h, kov::plot::RowOrder::topDown, image);
         const std::size_t ny = data_.ys.size();
-        const int firstCell = cellX_[r.left - plot_.left];
-        const int lastCell = cellX_[r.right - plot_.left] + 1;
+        const int firstCell = cellX_.front();
+        const int lastCell = cellX_.back() + 1;
         // The values interpolated along y at the row's height, per grid column.
         std::vector<double> column(data_.xs.size());
-        for (int py = r.top; py <= r.bottom; ++py) {
-            const int j = cellY_[py - plot_.top];
-            const double fy = shareY_[py - plot_.top];
+        for (int py = 0; py < h; ++py) {
+            const int j = cellY_[py];
+            const double fy = shareY_[py];
             for (int i = firstCell; i <= lastCell; ++i) {
                 const double* z = data_.z.data() + static_cast<std::size_t>(i) * ny + j;
                 column[i] = z[0] * (1.0 - fy) + z[1] * fy;
             }
-            unsigned char* out = image.pixels.data() + kov::plot::pixel_offset(image, r.left, py);
-            for (int px = r.left; px <= r.right; ++px, out += 3) {
-                const int i = cellX_[px - plot_.left];
-                const double fx = shareX_[px - plot_.left];
+            unsigned char* out = image.pixels.data() + kov::plot::pixel_offset(image, 0, py);
+            for (int px = 0; px < w; ++px, out += 3) {
+                const int i = cellX_[px];
+                const double fx = shareX_[px];
                 // A non-finite corner makes the value NaN or infinite.
                 const double v = column[i] * (1.0 - fx) + column[i + 1] * fx;
                 const double t = wide_ ? Normalised(v, data_.zLow, data_.zHigh)
@@ -133,6 +127,7 @@ public:
                 out[2] = static_cast<unsigned char>(c);
             }
         }
+        return image;
     }
 
 private:
@@ -180,13 +175,12 @@ struct Measures {
           yTitle(type.Width(style.yLabel, size)), yTitleBeside(yTitle <= image.width / 6) {}
 };
 
-void frame(Image& image, const Rect& plot) {
-    const Point c[4] = {{plot.left - 1, plot.top - 1},
-                        {plot.right + 1, plot.top - 1},
-                        {plot.right + 1, plot.bottom + 1},
-                        {plot.left - 1, plot.bottom + 1}};
-    for (int k = 0; k < 4; ++k)
-        kov::plot::draw_line(image, Pen{kFrameColor, {}}, c[k], c[(k + 1) % 4]);
+void frame(Sheet& sheet, const Rect& plot) {
+    const Spot c[4] = {{plot.left - 1.0, plot.top - 1.0},
+                       {plot.right + 1.0, plot.top - 1.0},
+                       {plot.right + 1.0, plot.bottom + 1.0},
+                       {plot.left - 1.0, plot.bottom + 1.0}};
+    for (int k = 0; k < 4; ++k) sheet.Line(kFrameColor, c[k], c[(k + 1) % 4]);
 }
 
 // A box of w x h pixels moved into the picture.
@@ -196,39 +190,41 @@ Rect inside_picture(const Image& image, int left, int top, int w, int h) {
     return {left, top, left + w - 1, top + h - 1};
 }
 
-void write(Image& image, const Lettering& type, int size, const Rect& box, const std::string& text,
-           Color color, FigureDrawn& drawn) {
-    type.Draw(image, text, size, box.left, box.top, color);
+void write(Sheet& sheet, int size, const Rect& box, const std::string& text, Color color,
+           FigureDrawn& drawn) {
+    sheet.Text(box, text, size, color);
     drawn.labels.push_back(box);
 }
 
-void axes(Image& image, const Lettering& type, const FigureStyle& style, const Measures& m,
+void axes(Sheet& sheet, const Lettering& type, const FigureStyle& style, const Measures& m,
           const Heat& heat, const Rect& plot, FigureDrawn& drawn) {
-    const Pen pen{kFrameColor, {}};
+    const Image& image = sheet.Frame();
     std::vector<Rect> boxes;
     for (std::size_t k = 0; k < m.xt.values.size(); ++k) {
         const int px = static_cast<int>(std::lround(heat.x().pixel(m.xt.values[k])));
-        kov::plot::draw_line(image, pen, {px, plot.bottom + 1}, {px, plot.bottom + 1 + m.tick});
+        sheet.Line(kFrameColor, {static_cast<double>(px), plot.bottom + 1.0},
+                   {static_cast<double>(px), static_cast<double>(plot.bottom + 1 + m.tick)});
         const int w = type.Width(m.xt.labels[k], m.size);
         boxes.push_back(inside_picture(image, px - w / 2, plot.bottom + 1 + m.tick + m.gap, w,
                                        m.height));
     }
     for (std::size_t k : ThinnedLabels(boxes, m.size))
-        write(image, type, m.size, boxes[k], m.xt.labels[k], kDarkText, drawn);
+        write(sheet, m.size, boxes[k], m.xt.labels[k], kDarkText, drawn);
     boxes.clear();
     for (std::size_t k = 0; k < m.yt.values.size(); ++k) {
         const int py = static_cast<int>(std::lround(heat.y().pixel(m.yt.values[k])));
-        kov::plot::draw_line(image, pen, {plot.left - 1, py}, {plot.left - 1 - m.tick, py});
+        sheet.Line(kFrameColor, {plot.left - 1.0, static_cast<double>(py)},
+                   {static_cast<double>(plot.left - 1 - m.tick), static_cast<double>(py)});
         const int w = type.Width(m.yt.labels[k], m.size);
         boxes.push_back(inside_picture(image, plot.left - 1 - m.tick - m.gap - w,
                                        py - m.height / 2, w, m.height));
     }
     std::reverse(boxes.begin(), boxes.end());  // thinned from the top down, as read
     for (std::size_t k : ThinnedLabels(boxes, m.size)) {
-        write(image, type, m.size, boxes[k], m.yt.labels[boxes.size() - 1 - k], kDarkText, drawn);
+        write(sheet, m.size, boxes[k], m.yt.labels[boxes.size() - 1 - k], kDarkText, drawn);
     }
     const int xTitle = type.Width(style.xLabel, m.size);
-    write(image, type, m.size,
+    write(sheet, m.size,
           inside_picture(image, (plot.left + plot.right) / 2 - xTitle / 2,
                          plot.bottom + 1 + m.tick + 2 * m.gap + m.height, xTitle, m.height),
           style.xLabel, kDarkText, drawn);
@@ -238,35 +234,20 @@ void axes(Image& image, const Lettering& type, const FigureStyle& style, const M
                              (plot.top + plot.bottom) / 2 - m.height / 2, m.yTitle, m.height)
             : inside_picture(image, plot.left - 1 - m.tick - m.gap - m.yLabels,
                              plot.top - 1 - m.gap - m.height, m.yTitle, m.height);
-    write(image, type, m.size, yBox, style.yLabel, kDarkText, drawn);
+    write(sheet, m.size, yBox, style.yLabel, kDarkText, drawn);
 }
 
-// The lines in pixels of the plot.
-std::vector<std::vector<kov::plot::Vector3>> pixel_lines(const Contour& level, const Heat& heat) {
-    std::vector<std::vector<kov::plot::Vector3>> out;
+// The lines in positions on the plot.
+std::vector<std::vector<Spot>> plot_lines(const Contour& level, const Heat& heat) {
+    std::vector<std::vector<Spot>> out;
     for (const ContourLine& line : level.lines) {
-        std::vector<kov::plot::Vector3> points;
+        std::vector<Spot> points;
         for (const ContourPoint& p : line.points)
-            points.push_back({heat.x().pixel(p.x), heat.y().pixel(p.y), 0.0});
+            points.push_back({heat.x().pixel(p.x), heat.y().pixel(p.y)});
         if (line.closed) points.push_back(points.front());
         out.push_back(std::move(points));
     }
     return out;
-}
-
-// The segment's pixels: at each step along its longer side the pixel
-// nearest the exact line, so that every pixel lies within half a pixel of
-// it in each direction (the core's line steps truncate and start from whole
-// pixels, up to a pixel and a half off).
-void nearest_line(Image& image, const Pen& pen, const kov::plot::Vector3& a,
-                  const kov::plot::Vector3& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-    for (int k = 0; k <= steps; ++k) {
-        const double t = steps > 0 ? static_cast<double>(k) / steps : 0.0;
-        kov::plot::plot_pixel(image, pen, static_cast<int>(std::lround(a.x + t * dx)),
-                              static_cast<int>(std::lround(a.y + t * dy)));
-    }
 }
 
 struct LineLabel {
@@ -276,7 +257,7 @@ struct LineLabel {
 
 // Where a line's labels go: evenly along it, in the plot, clear of the
 // labels placed before.
-void place_labels(const std::vector<kov::plot::Vector3>& line, const std::string& text,
+void place_labels(const std::vector<Spot>& line, const std::string& text,
                   const Lettering& type, int size, const Rect& plot, std::vector<LineLabel>& out) {
     std::vector<double> along(line.size(), 0.0);
     for (std::size_t k = 1; k < line.size(); ++k)
@@ -308,32 +289,31 @@ void place_labels(const std::vector<kov::plot::Vector3>& line, const std::string
     }
 }
 
-// The contour lines over the colours, then their labels in gaps.
-void contours(Image& image, const Lettering& type, const FigureData& data,
-              const FigureStyle& style, const Heat& heat, const Rect& plot, int size,
-              FigureDrawn& drawn) {
-    Image inPlot = image;
-    inPlot.clip = intersect(image.clip, plot);
-    if (inPlot.clip.right < inPlot.clip.left || inPlot.clip.bottom < inPlot.clip.top) return;
+// The contour lines over the colours, then their labels in gaps where the
+// colours are laid again.
+void contours(Sheet& sheet, const Lettering& type, const FigureData& data,
+              const FigureStyle& style, const Heat& heat, const Rect& plot,
+              const Image& colours, int size, FigureDrawn& drawn) {
+    const Rect seen = Common(sheet.Frame().clip, plot);
+    if (seen.right < seen.left || seen.bottom < seen.top) return;
     const std::vector<Contour> set = ContourSet(data.xs, data.ys, data.z, style.contours.values);
     std::vector<LineLabel> labels;
     for (std::size_t n = 0; n < set.size(); ++n) {
         const std::string text = WithMinusSigns(style.contours.labels[n]);
-        for (const auto& line : pixel_lines(set[n], heat)) {
-            for (std::size_t k = 0; k + 1 < line.size(); ++k)
-                nearest_line(inPlot, Pen{kLineColor, {}}, line[k], line[k + 1]);
+        for (const auto& line : plot_lines(set[n], heat)) {
+            sheet.Polyline(kLineColor, line, plot);
             if (style.contourLabels) place_labels(line, text, type, size, plot, labels);
         }
     }
-    if (style.smooth) SmoothEdges(inPlot, kEdgeContrast);
+    if (style.smooth) sheet.Soften(plot);
     for (const LineLabel& label : labels) {
-        heat.fill(inPlot, Widened(label.box, size));
+        sheet.Picture(plot, colours, Widened(label.box, size));
         // Light type on the dark end of a map, dark type elsewhere.
-        const Color under = kov::plot::color_at(image, (label.box.left + label.box.right) / 2,
-                                                (label.box.top + label.box.bottom) / 2);
+        const Color under =
+            kov::plot::color_at(colours, (label.box.left + label.box.right) / 2 - plot.left,
+                                (label.box.top + label.box.bottom) / 2 - plot.top);
         const int luma = 299 * (under >> 16 & 0xFF) + 587 * (under >> 8 & 0xFF) + 114 * (under & 0xFF);
-        write(inPlot, type, size, label.box, label.text, luma < 100000 ? kLightText : kDarkText,
-              drawn);
+        write(sheet, size, label.box, label.text, luma < 100000 ? kLightText : kDarkText, drawn);
     }
 }
 
@@ -389,12 +369,21 @@ std::optional<MapLayout> LayoutMap(const FigureData& data, const FigureStyle& st
 
 FigureDrawn DrawMap(Image& image, const Lettering& type, const FigureData& data,
                     const FigureStyle& style, const MapLayout& layout) {
+    RasterSheet sheet(image, type);
+    return DrawMap(sheet, type, data, style, layout);
+}
+
+FigureDrawn DrawMap(Sheet& sheet, const Lettering& type, const FigureData& data,
+                    const FigureStyle& style, const MapLayout& layout) {
     FigureDrawn drawn;
     if (!drawable(data)) return drawn;
+    const Image& image = sheet.Frame();
     const Measures m(data, style, type, image);
     const Rect& plot = layout.plot;
     const Heat heat(data, style, plot);
-    heat.fill(image, plot);
+    std::vector<unsigned char> buffer;
+    const Image colours = heat.picture(buffer);
+    sheet.Picture(plot, colours, plot);
     const std::size_t ny = data.ys.size();
     for (std::size_t i = 0; i + 1 < data.xs.size(); ++i) {
         for (std::size_t j = 0; j + 1 < ny; ++j) {
@@ -404,12 +393,11 @@ FigureDrawn DrawMap(Image& image, const Lettering& type, const FigureData& data,
         }
     }
     if (!style.contours.values.empty())
-        contours(image, type, data, style, heat, plot, layout.textSize, drawn);
-    RasterSheet sheet(image, type);
+        contours(sheet, type, data, style, heat, plot, colours, layout.textSize, drawn);
     DrawTitle(sheet, type, layout.textSize, style.title, drawn);
     if (style.axes) {
-        frame(image, plot);
-        axes(image, type, style, m, heat, plot, drawn);
+        frame(sheet, plot);
+        axes(sheet, type, style, m, heat, plot, drawn);
     }
     if (style.colorbar) {
         DrawColorbar(sheet, type, layout.textSize, layout.colorbar, style, data.zLow, data.zHigh,
@@ -421,7 +409,7 @@ FigureDrawn DrawMap(Image& image, const Lettering& type, const FigureData& data,
                                         bar.top - m.gap - m.height, w, m.height);
         bool free = true;
         for (const Rect& other : drawn.labels) free = free && !Overlaps(box, other);
-        if (free) write(image, type, m.size, box, style.zLabel, kDarkText, drawn);
+        if (free) write(sheet, m.size, box, style.zLabel, kDarkText, drawn);
     }
     return drawn;
 }

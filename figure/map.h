@@ -40,5 +40,11 @@ std::optional<MapLayout> LayoutMap(const FigureData& data, const FigureStyle& st
 // the cells with four finite corners.
 FigureDrawn DrawMap(kov::plot::Image& image, const Lettering& type, const FigureData& data,
                     const FigureStyle& style, const MapLayout& layout);
+// The same map on a sheet (figure/sheet.h): the colours as one picture of
+// the plot's pixels, the contour lines at their exact positions, the gaps
+// under their labels laid from that picture again.
+class Sheet;
+FigureDrawn DrawMap(Sheet& sheet, const Lettering& type, const FigureData& data,
+                    const FigureStyle& style, const MapLayout& layout);
 
 }  // namespace kov::figure

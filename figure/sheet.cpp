@@ -1,11 +1,14 @@
 #include "figure/sheet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "figure/figure.h"
 #include "plot/draw.h"
 #include "plot/numeric.h"
 #include "plot/patch.h"
+#include "plot/raster.h"
 
 namespace kov::figure {
 namespace {
@@ -26,6 +29,22 @@ Point pixel(Spot s) {
 
 // The pixel of a position At gave, which is a whole pixel in the int range.
 Point whole(Spot s) { return {static_cast<int>(s.x), static_cast<int>(s.y)}; }
+
+bool empty(const kov::plot::Rect& r) { return r.right < r.left || r.bottom < r.top; }
+
+// The segment's pixels: at each step along its longer side the pixel
+// nearest the exact line, so that every pixel lies within half a pixel of
+// it in each direction (the core's line steps truncate and start from whole
+// pixels, up to a pixel and a half off).
+void nearest_line(kov::plot::Image& image, const Pen& pen, Spot a, Spot b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    for (int k = 0; k <= steps; ++k) {
+        const double t = steps > 0 ? static_cast<double>(k) / steps : 0.0;
+        kov::plot::plot_pixel(image, pen, static_cast<int>(std::lround(a.x + t * dx)),
+                              static_cast<int>(std::lround(a.y + t * dy)));
+    }
+}
 
 }  // namespace
 
@@ -58,6 +77,28 @@ void RasterSheet::Line(Color color, Spot a, Spot b) {
     kov::plot::draw_line(image_, Pen{color, {}}, pixel(a), pixel(b));
 }
 
+void RasterSheet::Polyline(Color color, std::span<const Spot> points,
+                           const kov::plot::Rect& within) {
+    kov::plot::Image inside = image_;
+    inside.clip = Common(image_.clip, within);
+    if (empty(inside.clip)) return;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+        nearest_line(inside, Pen{color, {}}, points[k], points[k + 1]);
+}
+
+void RasterSheet::Picture(const kov::plot::Rect& area, const kov::plot::Image& picture,
+                          const kov::plot::Rect& shown) {
+    const kov::plot::Rect r = Common(Common(area, shown), image_.clip);
+    if (empty(r)) return;
+    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left + 1) * 3;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        std::memcpy(image_.pixels.data() + kov::plot::pixel_offset(image_, r.left, y),
+                    picture.pixels.data() +
+                        kov::plot::pixel_offset(picture, r.left - area.left, y - area.top),
+                    bytes);
+    }
+}
+
 void RasterSheet::Text(const kov::plot::Rect& box, std::string_view text, int size, Color color) {
     type_.Draw(image_, text, size, box.left, box.top, color);
 }
@@ -72,10 +113,8 @@ void RasterSheet::Bar(const kov::plot::Rect& bar, Colormap map) {
 
 void RasterSheet::Soften(const kov::plot::Rect& within) {
     kov::plot::Image inside = image_;
-    inside.clip = {std::max(image_.clip.left, within.left), std::max(image_.clip.top, within.top),
-                   std::min(image_.clip.right, within.right),
-                   std::min(image_.clip.bottom, within.bottom)};
-    if (inside.clip.left > inside.clip.right || inside.clip.top > inside.clip.bottom) return;
+    inside.clip = Common(image_.clip, within);
+    if (empty(inside.clip)) return;
     SmoothEdges(inside, kEdgeContrast);
 }
 

@@ -42,6 +42,16 @@ public:
     virtual void Outline(kov::plot::Color color, std::span<const Spot> corners) = 0;
     // A line one pixel wide from a to b.
     virtual void Line(kov::plot::Color color, Spot a, Spot b) = 0;
+    // A line one pixel wide through the points in turn, drawn within the
+    // rectangle only; on a raster each of its pixels is the one nearest the
+    // exact line, so that it strays less than half a pixel from it.
+    virtual void Polyline(kov::plot::Color color, std::span<const Spot> points,
+                          const kov::plot::Rect& within) = 0;
+    // The picture's pixels laid on the area (its pixel (x, y) on the area's
+    // (left + x, top + y); it is the area's size), painted where they lie
+    // within shown only.
+    virtual void Picture(const kov::plot::Rect& area, const kov::plot::Image& picture,
+                         const kov::plot::Rect& shown) = 0;
     // The text in the lettering's type at size pixels to the em, its line's
     // top-left corner at the box's.
     virtual void Text(const kov::plot::Rect& box, std::string_view text, int size,
@@ -65,6 +75,10 @@ public:
     void Fill(kov::plot::Color color, std::span<const Spot> corners) override;
     void Outline(kov::plot::Color color, std::span<const Spot> corners) override;
     void Line(kov::plot::Color color, Spot a, Spot b) override;
+    void Polyline(kov::plot::Color color, std::span<const Spot> points,
+                  const kov::plot::Rect& within) override;
+    void Picture(const kov::plot::Rect& area, const kov::plot::Image& picture,
+                 const kov::plot::Rect& shown) override;
     void Text(const kov::plot::Rect& box, std::string_view text, int size,
               kov::plot::Color color) override;
     void Bar(const kov::plot::Rect& bar, Colormap map) override;

@@ -4,7 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <utility>
+
+#include "figure/figure.h"
+#include "plot/encode.h"
 
 namespace kov::figure {
 namespace {
@@ -104,6 +109,45 @@ std::size_t xml_character(std::string_view text, std::size_t i) {
         code == 0xFFFF || code > 0x10FFFF)
         return 0;
     return length;
+}
+
+// The bytes in base64 (RFC 4648's alphabet, padded with '=').
+void append_base64(std::string& out, const std::vector<unsigned char>& bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
+    std::size_t k = 0;
+    for (; k + 3 <= bytes.size(); k += 3) {
+        const unsigned v = bytes[k] << 16 | bytes[k + 1] << 8 | bytes[k + 2];
+        const char four[4] = {kDigits[v >> 18], kDigits[v >> 12 & 63], kDigits[v >> 6 & 63],
+                              kDigits[v & 63]};
+        out.append(four, 4);
+    }
+    if (k < bytes.size()) {
+        const bool two = k + 1 < bytes.size();
+        const unsigned v = bytes[k] << 16 | (two ? bytes[k + 1] << 8 : 0u);
+        out += kDigits[v >> 18];
+        out += kDigits[v >> 12 & 63];
+        out += two ? kDigits[v >> 6 & 63] : '=';
+        out += '=';
+    }
+}
+
+bool same(const kov::plot::Rect& a, const kov::plot::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// x, y, width and height of the pixels' squares as attributes.
+void append_box(std::string& out, const kov::plot::Rect& r) {
+    out += "x=\"";
+    append_int(out, r.left);
+    out += "\" y=\"";
+    append_int(out, r.top);
+    out += "\" width=\"";
+    append_int(out, r.right - r.left + 1);
+    out += "\" height=\"";
+    append_int(out, r.bottom - r.top + 1);
+    out += '"';
 }
 
 }  // namespace
@@ -231,6 +275,90 @@ void SvgSheet::Line(Color color, Spot a, Spot b) {
     polygon(ends, false);
 }
 
+void SvgSheet::Polyline(Color color, std::span<const Spot> points,
+                        const kov::plot::Rect& within) {
+    if (points.size() < 2 || within.right < within.left || within.bottom < within.top) return;
+    close();
+    const int id = clip(within);
+    out_ += "<path class=\"l\" clip-path=\"url(#c";
+    append_int(out_, id);
+    out_ += ")\" color=\"";
+    append_color(out_, color);
+    out_ += "\" d=\"";
+    polygon(points, false);
+    out_ += "\"/>\n";
+}
+
+int SvgSheet::clip(const kov::plot::Rect& r) {
+    if (clips_ > 0 && same(r, clipRect_)) return clips_;
+    clipRect_ = r;
+    out_ += "<clipPath id=\"c";
+    append_int(out_, ++clips_);
+    out_ += "\"><rect ";
+    append_box(out_, r);
+    out_ += "/></clipPath>\n";
+    return clips_;
+}
+
+bool SvgSheet::written(const kov::plot::Rect& area, const kov::plot::Image& picture,
+                       const kov::plot::Rect& r) const {
+    if (pictures_ == 0 || !same(area, pictureArea_)) return false;
+    const std::size_t width = static_cast<std::size_t>(area.right - area.left + 1);
+    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left + 1) * 3;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        const unsigned char* mine = picturePixels_.data() +
+                                    (static_cast<std::size_t>(y - area.top) * width +
+                                     static_cast<std::size_t>(r.left - area.left)) * 3;
+        const unsigned char* theirs =
+            picture.pixels.data() +
+            kov::plot::pixel_offset(picture, r.left - area.left, y - area.top);
+        if (std::memcmp(mine, theirs, bytes) != 0) return false;
+    }
+    return true;
+}
+
+void SvgSheet::Picture(const kov::plot::Rect& area, const kov::plot::Image& picture,
+                       const kov::plot::Rect& shown) {
+    const kov::plot::Rect r = Common(area, shown);
+    if (r.right < r.left || r.bottom < r.top) return;
+    close();
+    const bool whole = same(r, area);
+    if (!whole && written(area, picture, r)) {
+        const int id = clip(r);
+        out_ += "<use href=\"#p";
+        append_int(out_, pictures_);
+        out_ += "\" clip-path=\"url(#c";
+        append_int(out_, id);
+        out_ += ")\"/>\n";
+        return;
+    }
+    std::vector<unsigned char> png;
+    if (kov::plot::encode_png(picture, picture.width, picture.height,
+                              kov::plot::memory_sink(png)) != kov::plot::Status::ok)
+        throw std::bad_alloc();  // the picture is the area's size: only memory can run out
+    const int id = whole ? 0 : clip(r);
+    out_ += "<image id=\"p";
+    append_int(out_, ++pictures_);
+    out_ += "\" ";
+    append_box(out_, area);
+    if (!whole) {
+        out_ += " clip-path=\"url(#c";
+        append_int(out_, id);
+        out_ += ")\"";
+    }
+    out_ += " preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
+            "style=\"image-rendering:pixelated\" href=\"data:image/png;base64,";
+    append_base64(out_, png);
+    out_ += "\"/>\n";
+    // The rows packed, to know a later picture of the same pixels.
+    pictureArea_ = area;
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    picturePixels_.resize(rowBytes * static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(picturePixels_.data() + rowBytes * static_cast<std::size_t>(y),
+                    picture.pixels.data() + kov::plot::pixel_offset(picture, 0, y), rowBytes);
+}
+
 void SvgSheet::Text(const kov::plot::Rect& box, std::string_view text, int size, Color color) {
     // The bitmap font's em is its whole cell; an outline face's is its size.
     const int em = type_.face != nullptr ? size : type_.Height(size);
@@ -261,15 +389,9 @@ void SvgSheet::Bar(const kov::plot::Rect& bar, Colormap map) {
         append_color(out_, MapColor(map, t));
         out_ += "\"/>\n";
     }
-    out_ += "</linearGradient>\n<rect x=\"";
-    append_int(out_, bar.left);
-    out_ += "\" y=\"";
-    append_int(out_, bar.top);
-    out_ += "\" width=\"";
-    append_int(out_, bar.right - bar.left + 1);
-    out_ += "\" height=\"";
-    append_int(out_, bar.bottom - bar.top + 1);
-    out_ += "\" fill=\"url(#" + id + ")\"/>\n";
+    out_ += "</linearGradient>\n<rect ";
+    append_box(out_, bar);
+    out_ += " fill=\"url(#" + id + ")\"/>\n";
 }
 
 std::string SvgSheet::Finish() {

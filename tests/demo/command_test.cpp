@@ -1557,6 +1557,32 @@ TEST(SurfplotFunction, SvgIsWrittenWhole) {
     }
 }
 
+// A map as SVG: the document whole in the file named, its colours one
+// embedded PNG, its contour lines paths and their levels text.
+TEST(SurfplotFunction, MapSvgIsWritten) {
+    const fs::path folder = fresh_folder();
+    const ProgramRun run = run_surfplot(
+        folder, {"--function", "x*x+y*y", "--view", "map", "--contours", "5,20",
+                 "--contour-labels", "--size", "480x360", "--quiet", "--no-report", "-o", "m.svg"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"m.svg"});
+    const std::string svg = read_file(folder / "m.svg");
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    ASSERT_GE(svg.size(), 7u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<image "), 1u);
+    EXPECT_EQ(count("href=\"data:image/png;base64,iVBORw0KGgo"), 1u);  // the PNG signature
+    EXPECT_EQ(count("<path class=\"l\" clip-path="), 2u);  // the circles of radius sqrt 5, sqrt 20
+    EXPECT_NE(svg.find(">20</text>"), std::string::npos);
+}
+
 // Every value finite, however large or small, and every range of finite
 // bounds: the surface is drawn.
 TEST(SurfplotFunction, ExtremeFunctionsAreDrawn) {

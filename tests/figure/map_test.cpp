@@ -238,6 +238,42 @@ TEST(Map, LabelsNeitherOverlapNorLeaveThePicture) {
     }
 }
 
+// The gap cut for a label shows the map as it is without lines: the line's
+// pixels and their softened neighbours are gone, blank pixels stay blank
+// (the level at the z range's top borders the values cut away).
+TEST(Map, LabelGapsShowTheColoursWithoutTheLines) {
+    Grid g = grid(121, 121, -5.0, 5.0, -5.0, 5.0,
+                  [](double x, double y) { return std::sin(x) * std::cos(y); });
+    g.zLow = -1.0;
+    g.zHigh = 0.6;
+    FigureStyle style = bare();
+    style.smooth = true;
+    style.contours = kov::figure::LabelledTicks({-0.5, 0.0, 0.6});
+    style.contourLabels = true;
+    Picture lined(640, 480), plain(640, 480);
+    const Drawn d = draw(lined, g, style);
+    FigureStyle noLines = style;
+    noLines.contours = {};
+    noLines.contourLabels = false;
+    draw(plain, g, noLines);
+    const Rect& plot = d.layout.plot;
+    ASSERT_GE(d.drawn.labels.size(), 6u);
+    int blank = 0;
+    for (const Rect& label : d.drawn.labels) {
+        const Rect gap = kov::figure::Widened(label, d.layout.textSize);
+        for (int py = std::max(gap.top, plot.top); py <= std::min(gap.bottom, plot.bottom); ++py) {
+            for (int px = std::max(gap.left, plot.left); px <= std::min(gap.right, plot.right);
+                 ++px) {
+                ASSERT_EQ(lined.at(px, py), plain.at(px, py)) << px << ", " << py;
+                blank += plain.at(px, py) == kWhite;
+            }
+        }
+    }
+    EXPECT_GT(blank, 0) << "no gap meets the values cut away";
+    // Outside the gaps the lines are drawn.
+    EXPECT_NE(lined.pixels, plain.pixels);
+}
+
 TEST(Map, NothingForDataThatCannotBeDrawn) {
     Grid g = grid(2, 2, 0.0, 1.0, 0.0, 1.0, [](double x, double) { return x; });
     Picture p(300, 200);

@@ -9,6 +9,12 @@ int AvailableCores() { return kov::plot::available_cores(); }
 
 int DefaultThreads() { return std::min(AvailableCores(), kMostDefaultThreads); }
 
+int ThreadsForPicture(int requested, int width, int height) {
+    if (requested > 0) return requested;
+    const long long pixels = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
+    return static_cast<int>(std::clamp<long long>(pixels / kLeastThreadPixels, 1, DefaultThreads()));
+}
+
 kov::plot::Image BandOf(const kov::plot::Image& image, int k, int count) {
     const long long top = image.clip.top;
     const long long rows = std::max(0LL, static_cast<long long>(image.clip.bottom) - top + 1);

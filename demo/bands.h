@@ -20,6 +20,17 @@ int AvailableCores();
 inline constexpr int kMostDefaultThreads = 8;
 int DefaultThreads();
 
+// The least pixels a thread of its own is started for when the run is not
+// told its threads: starting and joining a thread costs about as much as
+// filling and drawing this many pixels, so a smaller picture is drawn on the
+// caller's thread alone.
+inline constexpr long long kLeastThreadPixels = 1LL << 16;
+
+// The threads a run of a width x height picture uses: requested when it is
+// above 0, else DefaultThreads but at most one for each kLeastThreadPixels
+// of the picture, and at least 1.
+int ThreadsForPicture(int requested, int width, int height);
+
 // The rows of band k of count: the picture's rows top .. bottom of its clip
 // split into count parts whose heights differ by at most one row, the upper
 // bands first. count is at least 1.

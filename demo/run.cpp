@@ -209,7 +209,7 @@ int RenderSurfplotPicture(const SurfplotRequest& request, const SurfplotScene& s
     kov::plot::Image image;
     kov::plot::make_image({pixels, static_cast<std::size_t>(bytes)}, request.width,
                           request.height, kov::plot::RowOrder::bottomUp, image);
-    const int threads = request.threads > 0 ? request.threads : DefaultThreads();
+    const int threads = ThreadsForPicture(request.threads, request.width, request.height);
     // The fresh buffer's first touch, where the system supplies its pages,
     // is this white fill: shared among the threads as the drawing is.
     DrawInBands(image, threads, [](kov::plot::Image& band) {

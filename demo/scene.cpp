@@ -124,7 +124,7 @@ void mandelbrot_figure_values(const SurfplotRequest& request, const SurfplotScen
         }
         covered = (shown.right - shown.left + 1.0) * (shown.bottom - shown.top + 1.0);
     }
-    const int threads = request.threads > 0 ? request.threads : DefaultThreads();
+    const int threads = ThreadsForPicture(request.threads, request.width, request.height);
     const MandelbrotGrid grid = MandelbrotGridHeights(threads, MandelbrotStrideForPixels(covered));
     surface->xs = grid.xs;
     surface->ys = grid.ys;
@@ -285,7 +285,7 @@ bool BuildScene(const SurfplotRequest& request, SurfplotScene& scene, std::strin
         ReduceToShown(&surface,
                       PointsShown(SceneFigureData(scene), scene.figure,
                                   sized_image(request.width, request.height)),
-                      request.threads > 0 ? request.threads : DefaultThreads());
+                      ThreadsForPicture(request.threads, request.width, request.height));
     return true;
 }
 

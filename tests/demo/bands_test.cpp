@@ -93,6 +93,31 @@ TEST(DrawInBands, DrawsEachBandOnceAndReturnsTheFirstBandsResult) {
     }
 }
 
+// Threads asked for are kept whatever the size; untold, a picture gets one
+// thread for each kLeastThreadPixels of it, at least one and at most the
+// default.
+TEST(ThreadsForPicture, TinyPicturesStayOnOneThreadUnlessTold) {
+    const int most = DefaultThreads();
+    const long long side = 1LL << 8;  // side * side == kLeastThreadPixels
+    static_assert((1LL << 16) == kLeastThreadPixels);
+    struct Case {
+        int requested, width, height, threads;
+    };
+    const Case cases[] = {
+        {0, 160, 120, 1},
+        {0, 0, 0, 1},
+        {0, static_cast<int>(side), static_cast<int>(side) * 2 - 1, 1},
+        {0, static_cast<int>(side), static_cast<int>(side) * 2, std::min(2, most)},
+        {0, 6000, 4800, most},
+        {2, 160, 120, 2},
+        {3, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.requested << " " << c.width << " x " << c.height);
+        EXPECT_EQ(ThreadsForPicture(c.requested, c.width, c.height), c.threads);
+    }
+}
+
 // The cuts follow the work, keep a row for every band and fall back to
 // BandOf's even rows when there is no work to share.
 TEST(BalancedBandTops, CutsWhereTheWorkAboveReachesEachShare) {

@@ -12,6 +12,17 @@ namespace kov::figure {
 struct Typeface::Library {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    // The size the face is set to, 0 before the first. Setting a TrueType
+    // face's size, even to the one it has, makes the next glyph run the
+    // font's size program again, so the size is set only when it changes.
+    int pixelSize = 0;
+    bool set_size(int size) {
+        if (size == pixelSize) return true;
+        pixelSize = 0;
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+        pixelSize = size;
+        return true;
+    }
     ~Library() {
         if (face != nullptr) FT_Done_Face(face);
         if (library != nullptr) FT_Done_FreeType(library);
@@ -60,7 +71,7 @@ Typeface::Size& Typeface::size_of(int size) {
     if (found != sizes_.end()) return found->second;
     Size& s = sizes_[size];
     FT_Face face = library_->face;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0) {
+    if (library_->set_size(size)) {
         s.ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
         s.height =
             static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender + 63) >> 6);
@@ -100,7 +111,7 @@ const Typeface::Glyph& Typeface::glyph(Size& s, int size, char32_t code) {
     if (!minus && (code < 32 || code > 126)) return g;
     // A face without the minus sign draws the hyphen in its place.
     const FT_ULong charcode = minus && FT_Get_Char_Index(face, kMinus) == 0 ? '-' : code;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return g;
+    if (!library_->set_size(size)) return g;
     if (FT_Load_Char(face, charcode, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return g;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;

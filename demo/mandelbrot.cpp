@@ -4,6 +4,10 @@
 #include <cmath>
 
 #if defined(KOV_VECTOR_UNITS)
+// The C library's record of the processor's usable features: asking it
+// costs no start-up pass over the processor's identification.
+#    include <sys/platform/x86.h>
+
 #    include "demo/orbit_lanes.h"
 #endif
 
@@ -15,12 +19,12 @@ constexpr int kIterationLimit = 1024;
 #if defined(KOV_VECTOR_UNITS)
 
 bool has_avx() {
-    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx = CPU_FEATURE_ACTIVE(AVX);
     return avx;
 }
 
 bool has_avx512() {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx512 = CPU_FEATURE_ACTIVE(AVX512F);
     return avx512;
 }
 

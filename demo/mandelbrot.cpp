@@ -4,10 +4,6 @@
 #include <cmath>
 
 #if defined(KOV_VECTOR_UNITS)
-// The C library's record of the processor's usable features: asking it
-// costs no start-up pass over the processor's identification.
-#    include <sys/platform/x86.h>
-
 #    include "demo/orbit_lanes.h"
 #endif
 
@@ -19,12 +15,12 @@ constexpr int kIterationLimit = 1024;
 #if defined(KOV_VECTOR_UNITS)
 
 bool has_avx() {
-    static const bool avx = CPU_FEATURE_ACTIVE(AVX);
+    static const bool avx = __builtin_cpu_supports("avx");
     return avx;
 }
 
 bool has_avx512() {
-    static const bool avx512 = CPU_FEATURE_ACTIVE(AVX512F);
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
     return avx512;
 }
 

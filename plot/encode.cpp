@@ -5,9 +5,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #    include <immintrin.h>
-// The C library's record of the processor's usable features: asking it
-// costs no start-up pass over the processor's identification.
-#    include <sys/platform/x86.h>
 #endif
 
 #include <algorithm>
@@ -108,7 +105,7 @@ __attribute__((target("ssse3"))) void copy_swapped_ssse3(unsigned char* dst,
 // (checked once at run time).
 void copy_swapped(unsigned char* dst, const unsigned char* src, std::size_t count) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool shuffle = CPU_FEATURE_ACTIVE(SSSE3);
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle) {
         copy_swapped_ssse3(dst, src, count);
         return;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "figure/contour.h"
 #include "figure/sheet.h"
 #include "figure/ticks.h"
@@ -430,6 +434,72 @@ unsigned char luma(const unsigned char* p) {
     return static_cast<unsigned char>((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8);
 }
 
+// The lumas of a row of count RGB pixels, one at a time.
+void luma_row_bytes(unsigned char* lumas, const unsigned char* pixels, int count) {
+    for (int x = 0; x < count; ++x) lumas[x] = luma(pixels + 3 * x);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The byte shuffle that gathers channel c of 16 pixels (48 bytes in three
+// 16-byte words) from word w into lanes 0..15, zeroing the lanes whose
+// byte lies in another word.
+__attribute__((target("ssse3"))) __m128i channel_gather(int c, int w) {
+    alignas(16) signed char order[16];
+    for (int i = 0; i < 16; ++i) {
+        const int at = 3 * i + c;
+        order[i] = static_cast<signed char>(at / 16 == w ? at % 16 : -1);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+}
+
+// luma_row_bytes 16 pixels at a time: the channels are gathered by byte
+// shuffles and weighed in 16-bit lanes. The weighed sum plus the rounding
+// term is at most 256 * 255 + 128, so it fits an unsigned 16-bit lane and
+// the logical shift gives the same byte as luma.
+__attribute__((target("ssse3"))) void luma_row_ssse3(unsigned char* lumas,
+                                                     const unsigned char* pixels, int count) {
+    static const __m128i gather[3][3] = {
+        {channel_gather(0, 0), channel_gather(0, 1), channel_gather(0, 2)},
+        {channel_gather(1, 0), channel_gather(1, 1), channel_gather(1, 2)},
+        {channel_gather(2, 0), channel_gather(2, 1), channel_gather(2, 2)}};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight[3] = {_mm_set1_epi16(77), _mm_set1_epi16(150), _mm_set1_epi16(29)};
+    const __m128i half = _mm_set1_epi16(128);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const unsigned char* p = pixels + 3 * x;
+        const __m128i words[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+        __m128i low = half, high = half;
+        for (int c = 0; c < 3; ++c) {
+            const __m128i channel =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(words[0], gather[c][0]),
+                                          _mm_shuffle_epi8(words[1], gather[c][1])),
+                             _mm_shuffle_epi8(words[2], gather[c][2]));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(channel, zero), weight[c]));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(channel, zero), weight[c]));
+        }
+        const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lumas + x), bytes);
+    }
+    luma_row_bytes(lumas + x, pixels + 3 * x, count - x);
+}
+#endif
+
+// luma_row_bytes, with the processor's byte shuffle where it has one
+// (checked once at run time).
+void luma_row(unsigned char* lumas, const unsigned char* pixels, int count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) {
+        luma_row_ssse3(lumas, pixels, count);
+        return;
+    }
+#endif
+    luma_row_bytes(lumas, pixels, count);
+}
+
 }  // namespace
 
 void SmoothEdges(kov::plot::Image& image, int threshold) {
@@ -443,7 +513,7 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
     for (int y = 0; y < height; ++y) {
         const unsigned char* row =
             image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
-        for (int x = 0; x < width; ++x) lumas[static_cast<std::size_t>(y) * width + x] = luma(row + 3 * x);
+        luma_row(lumas.data() + static_cast<std::size_t>(y) * width, row, width);
     }
     const auto L = [&](int x, int y) {
         return static_cast<int>(lumas[static_cast<std::size_t>(y) * width + x]);

@@ -500,6 +500,27 @@ void luma_row(unsigned char* lumas, const unsigned char* pixels, int count) {
     luma_row_bytes(lumas, pixels, count);
 }
 
+// The first x in from .. end - 1 whose range exceeds threshold, or end.
+// Most pixels lie in smooth shading or the background, so runs of 16
+// ranges are passed over at once where the processor compares 16 bytes.
+int next_edge(const unsigned char* ranges, int from, int end, int threshold) {
+    int x = from;
+#if defined(__SSE2__)
+    if (threshold >= 0) {
+        if (threshold >= 255) return end;
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+        for (; x + 16 <= end; x += 16) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranges + x));
+            // A lane within threshold equals the lanes' minimum with it.
+            const int within = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(r, limit), r));
+            if (within != 0xFFFF) return x + __builtin_ctz(~within & 0xFFFF);
+        }
+    }
+#endif
+    while (x < end && ranges[x] <= threshold) ++x;
+    return x;
+}
+
 }  // namespace
 
 void SmoothEdges(kov::plot::Image& image, int threshold) {
@@ -551,8 +572,8 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
                                                mid[x + 1]);
             ranges[x] = static_cast<unsigned char>(high - low);
         }
-        for (int x = 1; x < width - 1; ++x) {
-            if (ranges[x] <= threshold) continue;
+        for (int x = next_edge(ranges.data(), 1, width - 1, threshold); x < width - 1;
+             x = next_edge(ranges.data(), x + 1, width - 1, threshold)) {
             const int range = ranges[x];
             const int m = mid[x], n = up[x], so = down[x], w = mid[x - 1], e = mid[x + 1];
             const int nw = up[x - 1], ne = up[x + 1], sw = down[x - 1], se = down[x + 1];

@@ -500,6 +500,13 @@ void luma_row(unsigned char* lumas, const unsigned char* pixels, int count) {
     luma_row_bytes(lumas, pixels, count);
 }
 
+// v (0 <= v < 256) to the nearest byte, halves up as std::lround rounds
+// them: v - whole is exact in this range, so the tie is seen exactly.
+unsigned char round_byte(double v) {
+    const int whole = static_cast<int>(v);
+    return static_cast<unsigned char>(whole + (v - whole >= 0.5 ? 1 : 0));
+}
+
 // The first x in from .. end - 1 whose range exceeds threshold, or end.
 // Most pixels lie in smooth shading or the background, so runs of 16
 // ranges are passed over at once where the processor compares 16 bytes.
@@ -536,9 +543,6 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
             image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
         luma_row(lumas.data() + static_cast<std::size_t>(y) * width, row, width);
     }
-    const auto L = [&](int x, int y) {
-        return static_cast<int>(lumas[static_cast<std::size_t>(y) * width + x]);
-    };
     std::vector<unsigned char> rows(static_cast<std::size_t>(width) * 3 * 3);
     unsigned char* above = rows.data();
     unsigned char* here = above + width * 3;
@@ -589,30 +593,32 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
             const bool toBefore = std::abs(before - m) >= std::abs(after - m);
             const int other = toBefore ? before : after;
             const int step = toBefore ? -1 : 1;
-            const double average = 0.5 * (m + other);
-            const double gradient = 0.25 * std::abs(other - m);
             // The edge's run each way: until the pair of pixels across it
-            // averages unlike this pair (by a quarter of its contrast).
-            const auto pair = [&](int k) {
-                return horizontal ? 0.5 * (L(x + k, y) + L(x + k, y + step))
-                                  : 0.5 * (L(x + step, y + k) + L(x, y + k));
-            };
+            // averages unlike this pair by a quarter of its contrast, tested
+            // on the pairs' sums (twice their averages) in exact integers.
+            const int sum = m + other;
+            const int contrast = std::abs(other - m);
             const int span = horizontal ? width : height;
             const int at = horizontal ? x : y;
             // The other coordinate of the pair must stay inside the clip.
             const int across = horizontal ? y + step : x + step;
             const int acrossSpan = horizontal ? height : width;
             if (across < 0 || across >= acrossSpan) continue;
+            // The pair at this pixel and the step along the edge between pairs.
+            const unsigned char* first = mid + x;
+            const unsigned char* second = horizontal ? first + step * width : first + step;
+            const std::ptrdiff_t along = horizontal ? 1 : width;
+            const auto pair = [&](int k) { return first[k * along] + second[k * along]; };
             int back = 1, ahead = 1;
-            double endBack = 0, endAhead = 0;
+            int endBack = 0, endAhead = 0;
             while (back < kEdgeSearch && at - back >= 0) {
-                endBack = pair(-back) - average;
-                if (std::fabs(endBack) >= gradient) break;
+                endBack = pair(-back) - sum;
+                if (2 * std::abs(endBack) >= contrast) break;
                 ++back;
             }
             while (ahead < kEdgeSearch && at + ahead < span) {
-                endAhead = pair(ahead) - average;
-                if (std::fabs(endAhead) >= gradient) break;
+                endAhead = pair(ahead) - sum;
+                if (2 * std::abs(endAhead) >= contrast) break;
                 ++ahead;
             }
             // The coverage of the pixel by the surface beyond the edge: a
@@ -620,9 +626,9 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
             // the pixel's column at this share of a pixel.
             const bool backCloser = back < ahead;
             const double closest = backCloser ? back : ahead;
-            const double endLuma = backCloser ? endBack : endAhead;
+            const int endLuma = backCloser ? endBack : endAhead;
             double blend = 0.5 - closest / (back + ahead);
-            if ((endLuma < 0) == (m < average)) blend = 0.0;
+            if ((endLuma < 0) == (m < other)) blend = 0.0;
             // A pixel unlike all its neighbours (a lone step, a thin line)
             // takes part of their mean.
             const double mean = (2.0 * (n + so + w + e) + nw + ne + sw + se) / 12.0;
@@ -634,8 +640,7 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
             const unsigned char* to = horizontal ? (toBefore ? above : below) + 3 * x
                                                  : here + 3 * (x + step);
             for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = static_cast<unsigned char>(
-                    std::lround(from[c] + blend * (to[c] - from[c])));
+                out[3 * x + c] = round_byte(from[c] + blend * (to[c] - from[c]));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -537,11 +538,14 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
     const int height = clip.bottom - clip.top + 1;
     // The clip's luma as it was; colours are read from three rows kept as
     // they were (above, this one, below), so each pixel blends originals.
-    std::vector<unsigned char> lumas(static_cast<std::size_t>(width) * height);
+    // Every luma is written below before it is read, so the buffer starts
+    // unfilled.
+    const std::unique_ptr<unsigned char[]> lumas =
+        std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row =
             image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
-        luma_row(lumas.data() + static_cast<std::size_t>(y) * width, row, width);
+        luma_row(lumas.get() + static_cast<std::size_t>(y) * width, row, width);
     }
     std::vector<unsigned char> rows(static_cast<std::size_t>(width) * 3 * 3);
     unsigned char* above = rows.data();
@@ -561,7 +565,7 @@ void SmoothEdges(kov::plot::Image& image, int threshold) {
         load(below, y + 1);
         unsigned char* out =
             image.pixels.data() + kov::plot::pixel_offset(image, clip.left, clip.top + y);
-        const unsigned char* up = lumas.data() + static_cast<std::size_t>(y - 1) * width;
+        const unsigned char* up = lumas.get() + static_cast<std::size_t>(y - 1) * width;
         const unsigned char* mid = up + width;
         const unsigned char* down = mid + width;
         // The row's luma range among each pixel and its four neighbours, in

@@ -421,33 +421,6 @@ void compress_band(const Image& image, PngBand& band) {
     band.deflated.resize(used);
 }
 
-// igzip picks its routines for this processor on their first calls; one
-// small stream compressed on one thread before the bands start settles that
-// choice, so concurrent bands cannot start on different routines, and the
-// file is the same on every run.
-void settle_deflate_dispatch() {
-    static std::once_flag settled;
-    std::call_once(settled, [] {
-        std::vector<unsigned char> level(ISAL_DEF_LVL1_DEFAULT);
-        std::vector<unsigned char> in(std::size_t{64} << 10);
-        for (std::size_t k = 0; k < in.size(); ++k) in[k] = static_cast<unsigned char>(k * k >> 7);
-        std::vector<unsigned char> out(in.size() * 2 + 4096);
-        isal_zstream z;
-        isal_deflate_init(&z);
-        z.level = 1;
-        z.level_buf = level.data();
-        z.level_buf_size = static_cast<std::uint32_t>(level.size());
-        z.gzip_flag = IGZIP_DEFLATE;
-        z.next_in = in.data();
-        z.avail_in = static_cast<std::uint32_t>(in.size());
-        z.end_of_stream = 1;
-        z.next_out = out.data();
-        z.avail_out = static_cast<std::uint32_t>(out.size());
-        isal_deflate(&z);
-        isal_adler32(1, in.data(), in.size());
-    });
-}
-
 void put_be32(unsigned char* p, std::uint32_t v) {
     p[0] = static_cast<unsigned char>(v >> 24);
     p[1] = static_cast<unsigned char>(v >> 16);
@@ -507,7 +480,6 @@ Status write_png(const Image& image, const Sink& sink, EncodeReason* reason) {
     // The bands depend on the picture alone, so the file is the same on any
     // machine; the threads only share them out.
     const int threads = std::min(count, available_cores());
-    if (threads > 1) settle_deflate_dispatch();
     const auto compress_every = [&image, &bands, threads](int t) {
         for (std::size_t k = static_cast<std::size_t>(t); k < bands.size();
              k += static_cast<std::size_t>(threads)) {

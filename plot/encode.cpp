@@ -477,8 +477,7 @@ Status write_png(const Image& image, const Sink& sink, EncodeReason* reason) {
         band.last = static_cast<int>(rows * static_cast<std::size_t>(k + 1) / count) - 1;
         band.final = k + 1 == count;
     }
-    // The bands depend on the picture alone, so the file is the same on any
-    // machine; the threads only share them out.
+    // The bands depend on the picture alone; the threads only share them out.
     const int threads = std::min(count, available_cores());
     const auto compress_every = [&image, &bands, threads](int t) {
         for (std::size_t k = static_cast<std::size_t>(t); k < bands.size();

@@ -2,6 +2,7 @@
 
 // Surfaces and pictures for the figure tests.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -23,12 +24,12 @@ struct Grid {
     FigureData data() const { return {xs, ys, z, zLow, zHigh}; }
 };
 
-// f over [x0, x1] x [y0, y1] on n x n points, the box's z range the values' range.
-inline Grid grid(int n, double x0, double x1, double y0, double y1,
-          const std::function<double(double, double)>& f) {
+// f over [x0, x1] x [y0, y1] on nx x ny points, the box's z range the values' range.
+inline Grid grid(int nx, int ny, double x0, double x1, double y0, double y1,
+                 const std::function<double(double, double)>& f) {
     Grid g;
-    for (int i = 0; i < n; ++i) g.xs.push_back(x0 + (x1 - x0) * i / (n - 1));
-    for (int j = 0; j < n; ++j) g.ys.push_back(y0 + (y1 - y0) * j / (n - 1));
+    for (int i = 0; i < nx; ++i) g.xs.push_back(x0 + (x1 - x0) * i / (nx - 1));
+    for (int j = 0; j < ny; ++j) g.ys.push_back(y0 + (y1 - y0) * j / (ny - 1));
     g.zLow = INFINITY;
     g.zHigh = -INFINITY;
     for (double x : g.xs) {
@@ -42,6 +43,12 @@ inline Grid grid(int n, double x0, double x1, double y0, double y1,
         }
     }
     return g;
+}
+
+// The same on n x n points.
+inline Grid grid(int n, double x0, double x1, double y0, double y1,
+                 const std::function<double(double, double)>& f) {
+    return grid(n, n, x0, x1, y0, y1, f);
 }
 
 struct Picture {

@@ -23,25 +23,9 @@ using kov::plot::Color;
 using kov::plot::Image;
 using kov::plot::Rect;
 
-constexpr Color kWhite = 0xFFFFFF;
-
-struct Grid {
-    std::vector<double> xs, ys, z;
-    double zLow = 0, zHigh = 1;
-    FigureData data() const { return {xs, ys, z, zLow, zHigh}; }
-};
-
-// f on nx x ny points over [x0, x1] x [y0, y1].
-Grid grid(int nx, int ny, double x0, double x1, double y0, double y1,
-          const std::function<double(double, double)>& f) {
-    Grid g;
-    for (int i = 0; i < nx; ++i) g.xs.push_back(x0 + (x1 - x0) * i / (nx - 1));
-    for (int j = 0; j < ny; ++j) g.ys.push_back(y0 + (y1 - y0) * j / (ny - 1));
-    for (double x : g.xs)
-        for (double y : g.ys) g.z.push_back(f(x, y));
-    return g;
-}
-
+using figure_test::grid;
+using figure_test::Grid;
+using figure_test::kWhite;
 using figure_test::Picture;
 
 const kov::figure::Lettering& type() {
@@ -117,8 +101,10 @@ TEST(Map, PixelsTakeTheColourOfTheirValue) {
 TEST(Map, ConeContoursAreCirclesWithinAPixel) {
     // The cone over -1..1 square, drawn to scale: a level's pixels lie within
     // a pixel of its circle, and go all the way round.
-    const Grid g = grid(101, 101, -1.0, 1.0, -1.0, 1.0,
-                        [](double x, double y) { return std::hypot(x, y); });
+    Grid g = grid(101, 101, -1.0, 1.0, -1.0, 1.0,
+                  [](double x, double y) { return std::hypot(x, y); });
+    g.zLow = 0.0;
+    g.zHigh = 1.0;
     FigureStyle style = bare();
     style.aspect = Aspect::xy;
     const std::vector<double> levels = {0.25, 0.5, 0.75};
@@ -191,7 +177,9 @@ TEST(Map, CellsWithMissingCornersAndValuesOutsideTheRangeStayBlank) {
 
 TEST(Map, AspectXyDrawsOneUnitOfXAsLongAsOneOfY) {
     for (const auto& [x1, y1] : std::vector<std::pair<double, double>>{{2.0, 1.0}, {1.0, 3.0}}) {
-        const Grid g = grid(3, 3, 0.0, x1, 0.0, y1, [](double x, double y) { return x * y; });
+        Grid g = grid(3, 3, 0.0, x1, 0.0, y1, [](double x, double y) { return x * y; });
+        g.zLow = 0.0;
+        g.zHigh = 1.0;
         FigureStyle style;
         style.map = true;
         style.aspect = Aspect::xy;
@@ -221,6 +209,7 @@ TEST(Map, LabelsNeitherOverlapNorLeaveThePicture) {
         Picture p(w, h);
         Grid scaled = g;
         scaled.zLow = -1.0;
+        scaled.zHigh = 1.0;
         const Drawn d = draw(p, scaled, style);
         const std::vector<Rect>& boxes = d.drawn.labels;
         // Ticks on three sides, titles, and level labels on a picture of some size.
